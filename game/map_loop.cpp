@@ -1,0 +1,10 @@
+#include "game/game.h"
+
+namespace morvane {
+
+Section map_loop(Game& g) {
+    g.check(0);  // not built yet
+    return Section::title_menu;
+}
+
+}  // namespace morvane

@@ -1,0 +1,178 @@
+// Program control: the event check, errors and their dialogs, the halt of
+// the game thread, the control keys, and the timer and housekeeping threads.
+#include "platform/platform.h"
+
+#include <array>
+#include <cstdio>
+#include <utility>
+
+namespace morvane {
+
+namespace {
+
+struct ErrorText {
+    std::uint32_t number;
+    const char* message;
+};
+
+constexpr std::array<ErrorText, 11> error_texts = {{
+    {5, "Illegal function call"},
+    {52, "Bad file name or number"},
+    {53, "File not found"},
+    {54, "Bad file mode"},
+    {55, "File already open"},
+    {63, "Bad record number"},
+    {64, "Bad file name"},
+    {68, "Device unavailable"},
+    {70, "Permission denied"},
+    {75, "Path/File access error"},
+    {76, "Path not found"},
+}};
+
+struct CriticalBox {
+    std::string caption;
+    std::string text;
+};
+
+// The box of a critical error number, or an empty caption for an ordinary one.
+CriticalBox critical_box(int number) {
+    if (number == 11) return {"Critical Error", "Division by zero"};
+    if (number == 257) return {"Critical Error #1", "Out of memory"};
+    if (number >= 502 && number <= 518) return {"Critical Error #" + std::to_string(number - 500), "Out of memory"};
+    return {};
+}
+
+}  // namespace
+
+std::string error_message(std::uint32_t number) {
+    for (const ErrorText& e : error_texts)
+        if (e.number == number) return e.message;
+    return "Unprintable error";
+}
+
+void Platform::observe_event_checks(std::function<void(int)> observer) {
+    event_check_observer = std::move(observer);
+    control.event_flag.store(event_check_observer ? 1 : 0);
+}
+
+void Platform::check_events(int step) {
+    control.event_flag.store(0);
+    if (event_check_observer) {
+        event_check_observer(step);
+        control.event_flag.store(1);
+    }
+    while (control.pause_flag.load() != 0 || control.stop_flag.load() != 0) {
+        if (control.stop_flag.load() != 0) halt_game_thread();
+        host.sleep_ms(10);
+    }
+    if (error_pending()) report_error(step);
+}
+
+void Platform::raise_error(int number) {
+    const CriticalBox critical = critical_box(number);
+    if (!critical.caption.empty()) {
+        host.show_message_box(critical.text, critical.caption, BoxType::ok);
+        host.end_process(0);
+    }
+    if (control.pending_error.load() != 0) return;
+    if (number <= 0) number = 5;
+    control.pending_error.store(static_cast<std::uint32_t>(number));
+    control.event_flag.store(1);
+}
+
+void Platform::report_error(int step) {
+    const std::uint32_t number = control.pending_error.load();
+    char text[512];
+    std::snprintf(text, sizeof text, "Line: %u (in %s)\n%s%s", static_cast<unsigned>(step), "main module",
+                  error_message(number).c_str(), "\nContinue?");
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "%s%u", "Unhandled Error #", static_cast<unsigned>(number));
+    if (host.show_message_box(text, caption, BoxType::yes_no) == BoxAnswer::yes) {
+        control.pending_error.store(0);
+        return;
+    }
+    control.program_ended_flag.store(1);
+    halt_game_thread();
+}
+
+void Platform::halt_game_thread() { throw GameThreadHalted{}; }
+
+bool Platform::handle_control_key(int code) {
+    const bool alt = modifiers.alt.load();
+    const bool ctrl = modifiers.ctrl.load();
+    if (code == key_code::break_key || (code == key_code::extended(0x3E) && alt)) {
+        control.program_ended_flag.store(1);
+        return true;
+    }
+    if (code == key_code::pause || (code == key_code::num_lock && ctrl)) {
+        control.pause_flag.fetch_or(1);
+        control.event_flag.store(1);
+        return true;
+    }
+    if (control.pause_flag.load() & 1) {
+        control.pause_flag.fetch_and(static_cast<std::uint8_t>(~1u));
+        return true;
+    }
+    if (code == '\r' && alt) {
+        host.toggle_full_screen();
+        return true;
+    }
+    return false;
+}
+
+void Platform::timer_thread_main() {
+    // The game has no timed events: the thread only waits for the stop.
+    while (control.stop_flag.load() == 0) host.sleep_ms(1);
+    control.exit_bits.fetch_or(2);
+}
+
+void Platform::housekeeping_thread_main() {
+    control.housekeeping_started.store(true);
+    for (bool frame_pass = false;; frame_pass = !frame_pass) {
+        if (control.mode_switch_request.load() == 1) {
+            control.mode_switch_request.store(2);
+            while (control.mode_switch_request.load() != 0) host.sleep_ms(1);
+        }
+        if (control.close_requested.load() & 1) break;
+        host.sleep_ms(15);
+        host.sleep_ms(1);
+        if (control.program_ended_flag.load() != 0) break;
+        audio_output_step();
+        if (frame_pass)
+            build_frame();
+        else
+            sync_lock_keys();
+    }
+    // The shutdown: the game thread halts at its next event check.
+    control.stop_flag.store(1);
+    control.event_flag.store(1);
+    while (control.exit_bits.load() != 3) host.sleep_ms(16);
+    close_all_files();
+    close_audio();
+    host.end_process(0);
+}
+
+}  // namespace morvane
+
+namespace morvane {
+
+void Platform::end_program() {
+    close_all_files();
+    screen_page.view_top = screen_page.view_bottom = screen_page.text_rows;
+    screen_page.cursor_row = screen_page.text_rows;
+    screen_page.cursor_column = 1;
+    screen_page.pending_wrap = false;
+    print_text("", true);
+    print_text("Press any key to continue", false);
+    // Keys pressed before the prompt appeared do not count.
+    while (!read_key().empty()) host.yield();
+    for (;;) {
+        host.sleep_ms(100);
+        if (control.stop_flag.load() != 0) halt_game_thread();
+        if (!read_key().empty()) break;
+    }
+    control.program_ended_flag.store(1);
+    halt_game_thread();
+}
+
+}  // namespace morvane

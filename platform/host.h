@@ -1,0 +1,73 @@
+#pragma once
+// The seam between the platform layer and the operating system. The Linux
+// program implements it in app/; tests implement it with scripted time,
+// answers and exits. Everything the platform needs from outside goes here.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace morvane {
+
+// Box types as the platform passes them (system modal, buttons).
+enum class BoxType : std::uint32_t {
+    ok = 0x1000,      // critical errors and the "Alert" box
+    yes_no = 0x1004,  // the error dialog
+};
+
+enum class BoxAnswer { ok, yes, no };
+
+struct LockKeyStates {
+    bool caps_lock = false;
+    bool num_lock = false;
+    bool scroll_lock = false;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Milliseconds since the process started; never goes backwards.
+    // Called by the clock (any draw) and by the tune's wait.
+    virtual std::int64_t elapsed_ms() = 0;
+
+    // Whole seconds of wall-clock time since the epoch, or -1 when it cannot
+    // be read. Called by start_clock only.
+    virtual std::int64_t wall_clock_second() = 0;
+
+    // Local time of day of that second in milliseconds,
+    // (hour * 3600 + minute * 60 + second) * 1000, or -1 on failure.
+    virtual std::int64_t local_time_of_day_ms(std::int64_t epoch_second) = 0;
+
+    // Sleeps the calling thread. Used by every wait of the platform.
+    virtual void sleep_ms(std::int64_t ms) = 0;
+
+    // Gives up the rest of the time slice once (a zero-length sleep).
+    // Called by read_key on every poll.
+    virtual void yield() = 0;
+
+    // A message box owned by the program window; blocks only the caller.
+    virtual BoxAnswer show_message_box(const std::string& text, const std::string& caption,
+                                       BoxType type) = 0;
+
+    // Ends the process with the code. Never returns.
+    [[noreturn]] virtual void exit_process(int code) = 0;
+
+    // What the platform calls: exit_process, for compilers that do not see
+    // the [[noreturn]] of a virtual call.
+    [[noreturn]] void end_process(int code) {
+        exit_process(code);
+        std::abort();
+    }
+
+    // The screen page changed size (the mode switch); the window follows.
+    virtual void page_size_changed(int width, int height) = 0;
+
+    // Alt+Enter: switch the window between full screen and windowed.
+    virtual void toggle_full_screen() = 0;
+
+    // Caps Lock, Num Lock and Scroll Lock as the system has them now.
+    virtual LockKeyStates lock_key_states() = 0;
+};
+
+}  // namespace morvane

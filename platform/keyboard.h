@@ -1,0 +1,54 @@
+#pragma once
+// The key ring, the key table and the codes that reach on_key_press.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace morvane {
+
+// Codes handed to on_key_press and on_key_release. A character is 0 to 255;
+// an extended key s arrives as s * 256; the rest only change state or
+// control the program.
+namespace key_code {
+constexpr int extended(int scan) { return scan * 256; }
+constexpr int shift = 0x10001;
+constexpr int ctrl = 0x10002;
+constexpr int alt = 0x10003;
+constexpr int caps_lock = 0x10004;
+constexpr int num_lock = 0x10005;
+constexpr int scroll_lock = 0x10006;
+constexpr int pause = 0x10007;
+constexpr int break_key = 0x10008;
+}  // namespace key_code
+
+// One record of the key table. A value of 0 gives no key; 256 or more gives
+// the extended key value / 256; below 256 a character.
+struct KeyRecord {
+    std::uint8_t scan_code;
+    std::uint16_t plain, shift, ctrl, alt;
+};
+
+// Records 0 to 255 for characters, 256 + s for extended key s.
+extern const std::array<KeyRecord, 512> key_table;
+
+// 16 two-byte slots, one always free. The main thread alone moves the tail,
+// the game thread alone moves the head.
+struct KeyboardRing {
+    struct Slot {
+        std::atomic<std::uint8_t> character{0};
+        std::atomic<std::uint8_t> scan{0};
+    };
+    std::array<Slot, 16> slots{};
+    std::atomic<int> head{0};
+    std::atomic<int> tail{0};
+};
+
+// Which modifiers are held and which locks are on; written by the key
+// callbacks and the housekeeping pass, read by the key-press path.
+struct KeyModifiers {
+    std::atomic<bool> shift{false}, ctrl{false}, alt{false};
+    std::atomic<bool> caps_lock{false}, num_lock{false}, scroll_lock{false};
+};
+
+}  // namespace morvane

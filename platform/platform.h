@@ -1,0 +1,145 @@
+#pragma once
+// The platform operations that the game calls, on one object that owns all
+// platform state. Two Platform objects never see each other.
+//
+// Threads: "game" is the thread that runs game_main; "main" runs the window;
+// "housekeeping" builds frames, plays audio and shuts the program down.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/control.h"
+#include "platform/files.h"
+#include "platform/frame.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+namespace morvane {
+
+using Text = std::string;
+
+struct TuneState;
+
+class Platform {
+public:
+    explicit Platform(Host& host);
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    // ---- Program control (control.cpp) ----
+
+    // Game thread, after an action when event_flag is set: pause, stop and
+    // the error dialog take effect here. May not return (a stop).
+    void check_events(int step);
+    bool event_flag_set() const { return control.event_flag.load(std::memory_order_relaxed) != 0; }
+    bool error_pending() const { return control.pending_error.load(std::memory_order_relaxed) != 0; }
+
+    // Any thread: a critical number shows its box and exits at once;
+    // otherwise the first error waits to be reported.
+    void raise_error(int number);
+
+    // Game thread: the Yes/No dialog for the pending error at this step.
+    void report_error(int step);
+
+    // Game thread: never returns to game code.
+    [[noreturn]] void halt_game_thread();
+
+    // Game thread (steps 803 and 811): the "Press any key to continue" prompt.
+    [[noreturn]] void end_program();
+
+    // Main thread, first thing of on_key_press: Break, Alt+F4, Pause,
+    // Ctrl+Num Lock, the key that ends a pause, Alt+Enter. True when the key
+    // was taken here and goes no further.
+    bool handle_control_key(int code);
+
+    // Main thread: the window's close button.
+    void request_close() { control.close_requested.fetch_or(1); }
+
+    // Thread bodies (program entry starts them).
+    void timer_thread_main();
+    [[noreturn]] void housekeeping_thread_main();
+
+    // Tests see the step number of every event check while this is set: the
+    // event flag is kept set so that every check reaches check_events.
+    void observe_event_checks(std::function<void(int)> observer);
+
+    // ---- Screen and text (screen.cpp) ----
+
+    void make_text_screen();  // start-up: the 80 x 25 text screen, before the game thread
+    void set_screen_mode(int mode);
+    void clear_screen();
+    void set_color(std::int64_t foreground);
+    void locate_cursor(std::int64_t row, std::int64_t column);
+    void fit_on_line(const Text& item);
+    void put_pixel(int x, int y, int colour);
+    void draw_char(std::uint8_t byte);
+    void new_line();
+    void print_text(const Text& text, bool newline);
+    static Text number_to_text(float x);
+
+    // ---- Lines (lines.cpp) ----
+
+    void draw_line(float x1, float y1, float x2, float y2, int colour);
+
+    // ---- Frames (frame.cpp) ----
+
+    // Housekeeping thread: the page through its palette into the latest frame.
+    void build_frame();
+    // Main thread: a copy of the latest frame.
+    Frame latest_frame();
+
+    // ---- Keyboard and line input (keyboard.cpp, line_input.cpp) ----
+
+    void on_key_press(int code);    // main thread (and the lock-key sync)
+    void on_key_release(int code);  // modifier and lock codes only
+    void sync_lock_keys();          // housekeeping: lock states from the host
+    Text read_key();                // game thread; never waits
+    void input_line(Text& variable);  // game thread; one text variable, newline flag set
+    void empty_keyboard_ring();
+
+    // ---- Binary files (files.cpp) ----
+
+    void open_file(const Text& name, std::int64_t number);
+    void get_bytes(std::int64_t number, std::int64_t position, ByteView view);
+    void put_bytes(std::int64_t number, std::int64_t position, ByteView view);
+    void close_file(std::int64_t number);
+    void close_all_files();
+    static std::int64_t round_to_integer(float x);
+
+    // ---- Clock and random numbers (clock.cpp) ----
+
+    void start_clock();
+    std::int64_t elapsed_ms();
+    float seconds_since_midnight();
+    void seed_random(double x);
+    float random_unit();
+    static float floor_single(float x);
+
+    // ---- Tune player (tune.cpp) ----
+
+    void play_music(const Text& text);
+    void audio_output_step();  // housekeeping thread
+    void close_audio();        // shutdown: the current OpenAL context and device
+
+    // ---- State ----
+
+    Host& host;
+    ControlWords control;
+    ScreenPage screen_page;
+    std::mutex page_lock;  // held by page writers and by build_frame's copy
+    FrameExchange frame;
+    KeyboardRing keyboard_ring;
+    KeyModifiers modifiers;
+    FileNumberTable file_number_table;
+    ClockState clock;
+    std::unique_ptr<TuneState> tune;
+    std::function<void(int)> event_check_observer;
+};
+
+}  // namespace morvane
