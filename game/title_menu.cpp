@@ -9,8 +9,4 @@ Section title_menu(Game& g) {
     }
 }
 
-Section load_game(Game& g) { g.check(17); return Section::world_tick; }
-
-Section new_game(Game& g) { g.check(25); return Section::world_tick; }
-
 }  // namespace morvane

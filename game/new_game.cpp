@@ -1,0 +1,7 @@
+#include "game/game.h"
+
+namespace morvane {
+
+Section new_game(Game& g) { g.check(25); return Section::world_tick; }
+
+}  // namespace morvane
