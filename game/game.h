@@ -87,12 +87,27 @@ struct Game {
         write(step, Platform::round_to_integer(s.book_pos), source);
     }
 
+    // The line input of steps 18 and 26: the prompt, "? ", the typed line
+    // into `variable`, and the halt when the program was stopped meanwhile.
+    void line_input(int step, const Text& prompt, Text& variable) {
+        p.print_text(prompt, false);
+        check(step);
+        p.print_text("? ", false);
+        check(step);
+        p.input_line(variable);
+        check(step);
+        if (p.control.stop_flag.load() != 0) p.halt_game_thread();
+    }
+
     static constexpr std::int64_t save_file_number = 1;
 };
 
 // The routine: steps 1 to 811. Runs until an ending or a stop ends the
 // program; never returns.
 [[noreturn]] void game_main(Platform& p, GameState& s);
+
+// Runs the sections from `next` on, each returning the one after it.
+[[noreturn]] void run_sections(Game& g, Section next);
 
 // One function per section (game/*.cpp).
 Section opening(Game& g);  // steps 1-8, falls into the title menu

@@ -4,7 +4,10 @@ namespace morvane {
 
 void game_main(Platform& p, GameState& s) {
     Game g{p, s};
-    Section next = opening(g);
+    run_sections(g, opening(g));
+}
+
+void run_sections(Game& g, Section next) {
     for (;;) {
         switch (next) {
             case Section::title_menu: next = title_menu(g); break;

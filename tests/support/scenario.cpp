@@ -85,12 +85,24 @@ void Scenario::feed() {
 }
 
 Outcome Scenario::run() {
+    return run_game([this] { game_main(platform, state); });
+}
+
+Outcome Scenario::run_from(Section first) {
+    return run_game([this, first] {
+        platform.set_screen_mode(9);
+        Game g{platform, state};
+        run_sections(g, first);
+    });
+}
+
+Outcome Scenario::run_game(const std::function<void()>& body) {
     Outcome outcome;
     platform.start_clock();
     platform.empty_keyboard_ring();
     platform.make_text_screen();
     try {
-        game_main(platform, state);
+        body();
     } catch (const GameThreadHalted&) {
         outcome.halted = true;
     } catch (const ProcessExited& e) {

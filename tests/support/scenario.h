@@ -44,6 +44,11 @@ public:
     // script has run out.
     Outcome run();
 
+    // Runs the sections from `first` on with the state as the test left it,
+    // on the page of screen mode 9 (as after step 1): for testing a section
+    // without playing up to it.
+    Outcome run_from(Section first);
+
     // What the game left.
     std::string row_text(int row) const;        // the characters of text row 1 to 25
     int cell_foreground(int row, int column) const;  // the colour of the ink in a cell, -1 none
@@ -65,6 +70,7 @@ private:
         std::function<void()> run;
     };
     void feed();
+    Outcome run_game(const std::function<void()>& body);
     bool ring_empty() const;
 
     std::deque<Event> script_;
