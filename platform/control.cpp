@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <new>
 #include <utility>
 
 namespace morvane {
@@ -29,26 +30,29 @@ constexpr std::array<ErrorText, 11> error_texts = {{
     {76, "Path not found"},
 }};
 
-struct CriticalBox {
-    std::string caption;
-    std::string text;
-};
+constexpr const char* unprintable = "Unprintable error";
 
-// The box of a critical error number, or an empty caption for an ordinary one.
-CriticalBox critical_box(int number) {
-    if (number == 11) return {"Critical Error", "Division by zero"};
-    if (number == 257) return {"Critical Error #1", "Out of memory"};
-    if (number >= 502 && number <= 518) return {"Critical Error #" + std::to_string(number - 500), "Out of memory"};
-    return {};
+const char* message_of(std::uint32_t number) {
+    for (const ErrorText& e : error_texts)
+        if (e.number == number) return e.message;
+    return unprintable;
 }
+
+bool is_critical(int number) { return number == 11 || number == 257 || (number >= 502 && number <= 518); }
+
+// Modifier and lock codes change key state that the key-press path must
+// still record, so they are never swallowed here.
+bool is_state_key(int code) {
+    return code == key_code::shift || code == key_code::ctrl || code == key_code::alt ||
+           code == key_code::caps_lock || code == key_code::num_lock || code == key_code::scroll_lock;
+}
+
+constexpr int key_f4 = key_code::extended(0x3E);
+constexpr int key_enter = 13;
 
 }  // namespace
 
-std::string error_message(std::uint32_t number) {
-    for (const ErrorText& e : error_texts)
-        if (e.number == number) return e.message;
-    return "Unprintable error";
-}
+std::string error_message(std::uint32_t number) { return message_of(number); }
 
 void Platform::observe_event_checks(std::function<void(int)> observer) {
     event_check_observer = std::move(observer);
@@ -69,25 +73,42 @@ void Platform::check_events(int step) {
 }
 
 void Platform::raise_error(int number) {
-    const CriticalBox critical = critical_box(number);
-    if (!critical.caption.empty()) {
-        host.show_message_box(critical.text, critical.caption, BoxType::ok);
+    if (is_critical(number)) {
+        // Nothing is closed first: the box, then the exit.
+        try {
+            char caption[32];
+            if (number == 11)
+                std::snprintf(caption, sizeof caption, "Critical Error");
+            else if (number == 257)
+                std::snprintf(caption, sizeof caption, "Critical Error #1");
+            else
+                std::snprintf(caption, sizeof caption, "Critical Error #%d", number - 500);
+            host.show_message_box(number == 11 ? "Division by zero" : "Out of memory", caption, BoxType::ok);
+        } catch (const std::bad_alloc&) {
+        }
         host.end_process(0);
     }
-    if (control.pending_error.load() != 0) return;
     if (number <= 0) number = 5;
-    control.pending_error.store(static_cast<std::uint32_t>(number));
+    // The first error wins until it is reported, whichever thread raises it.
+    std::uint32_t none = 0;
+    if (!control.pending_error.compare_exchange_strong(none, static_cast<std::uint32_t>(number))) return;
     control.event_flag.store(1);
 }
 
 void Platform::report_error(int step) {
     const std::uint32_t number = control.pending_error.load();
-    char text[512];
+    char text[256];
     std::snprintf(text, sizeof text, "Line: %u (in %s)\n%s%s", static_cast<unsigned>(step), "main module",
-                  error_message(number).c_str(), "\nContinue?");
+                  message_of(number), "\nContinue?");
     char caption[64];
     std::snprintf(caption, sizeof caption, "%s%u", "Unhandled Error #", static_cast<unsigned>(number));
-    if (host.show_message_box(text, caption, BoxType::yes_no) == BoxAnswer::yes) {
+    BoxAnswer answer = BoxAnswer::no;
+    try {
+        answer = host.show_message_box(text, caption, BoxType::yes_no);
+    } catch (const std::bad_alloc&) {
+        host.end_process(0);
+    }
+    if (answer == BoxAnswer::yes) {
         control.pending_error.store(0);
         return;
     }
@@ -97,10 +118,22 @@ void Platform::report_error(int step) {
 
 void Platform::halt_game_thread() { throw GameThreadHalted{}; }
 
+void Platform::game_thread_entry(const std::function<void()>& body) {
+    try {
+        body();
+        // Past the last step stands the end of the program.
+        end_program();
+    } catch (const GameThreadHalted&) {
+    }
+    control.exit_bits.fetch_or(1);
+    while (control.stop_flag.load() == 0) host.sleep_ms(16);
+    for (;;) host.sleep_ms(16);
+}
+
 bool Platform::handle_control_key(int code) {
     const bool alt = modifiers.alt.load();
     const bool ctrl = modifiers.ctrl.load();
-    if (code == key_code::break_key || (code == key_code::extended(0x3E) && alt)) {
+    if (code == key_code::break_key || (code == key_f4 && alt)) {
         control.program_ended_flag.store(1);
         return true;
     }
@@ -111,9 +144,11 @@ bool Platform::handle_control_key(int code) {
     }
     if (control.pause_flag.load() & 1) {
         control.pause_flag.fetch_and(static_cast<std::uint8_t>(~1u));
-        return true;
+        // The key ends the pause and reaches no ring; a modifier or lock key
+        // goes on only to have its state recorded.
+        return !is_state_key(code);
     }
-    if (code == '\r' && alt) {
+    if (code == key_enter && alt) {
         host.toggle_full_screen();
         return true;
     }
@@ -143,7 +178,8 @@ void Platform::housekeeping_thread_main() {
         else
             sync_lock_keys();
     }
-    // The shutdown: the game thread halts at its next event check.
+    // The shutdown. Files are closed only once the game thread has halted,
+    // so no file operation of the game runs during or after the close.
     control.stop_flag.store(1);
     control.event_flag.store(1);
     while (control.exit_bits.load() != 3) host.sleep_ms(16);
@@ -152,16 +188,15 @@ void Platform::housekeeping_thread_main() {
     host.end_process(0);
 }
 
-}  // namespace morvane
-
-namespace morvane {
-
 void Platform::end_program() {
     close_all_files();
-    screen_page.view_top = screen_page.view_bottom = screen_page.text_rows;
-    screen_page.cursor_row = screen_page.text_rows;
-    screen_page.cursor_column = 1;
-    screen_page.pending_wrap = false;
+    {
+        std::lock_guard<std::mutex> lock(page_lock);
+        screen_page.view_top = screen_page.view_bottom = screen_page.text_rows;
+        screen_page.cursor_row = screen_page.text_rows;
+        screen_page.cursor_column = 1;
+        screen_page.pending_wrap = false;
+    }
     print_text("", true);
     print_text("Press any key to continue", false);
     // Keys pressed before the prompt appeared do not count.

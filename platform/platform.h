@@ -53,6 +53,10 @@ public:
     // Game thread (steps 803 and 811): the "Press any key to continue" prompt.
     [[noreturn]] void end_program();
 
+    // Game thread's entry: runs the body (game_main) until it halts, then
+    // ORs 1 into exit_bits and sleeps for ever (a halted thread).
+    [[noreturn]] void game_thread_entry(const std::function<void()>& body);
+
     // Main thread, first thing of on_key_press: Break, Alt+F4, Pause,
     // Ctrl+Num Lock, the key that ends a pause, Alt+Enter. True when the key
     // was taken here and goes no further.
