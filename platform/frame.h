@@ -1,9 +1,12 @@
 #pragma once
 // The window frame: a 32-bit RGB copy of the screen page through its palette.
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <vector>
+
+#include "platform/screen.h"
 
 namespace morvane {
 
@@ -17,6 +20,13 @@ struct Frame {
 struct FrameExchange {
     std::mutex lock;
     Frame latest;
+
+    // The frame builder's own buffers (housekeeping thread only): the copy
+    // of the page taken under the page lock, and the frame being converted,
+    // which trades places with `latest` when it is published.
+    std::vector<std::uint8_t> page_copy;
+    std::array<Rgb, 16> palette_copy{};
+    Frame building;
 };
 
 }  // namespace morvane
