@@ -1,0 +1,79 @@
+#pragma once
+// The Host on Linux: monotonic and wall-clock time, sleeps, the X11 message
+// box, the process exit, and the window requests that the main thread
+// applies in its redraw.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "platform/host.h"
+
+struct _XDisplay;
+
+namespace morvane {
+class Platform;
+}
+
+namespace morvane::app {
+
+struct HeldModifiers {
+    bool shift = false, ctrl = false, alt = false;
+};
+
+class LinuxHost final : public Host {
+public:
+    LinuxHost();
+    ~LinuxHost() override;
+
+    // The platform whose control words a waiting message box watches, so a
+    // stop closes the box. Set once, before any thread starts.
+    void attach(Platform& platform) { platform_ = &platform; }
+
+    std::int64_t elapsed_ms() override;
+    std::int64_t wall_clock_second() override;
+    std::int64_t local_time_of_day_ms(std::int64_t epoch_second) override;
+    void sleep_ms(std::int64_t ms) override;
+    void yield() override;
+    BoxAnswer show_message_box(const std::string& text, const std::string& caption, BoxType type) override;
+    [[noreturn]] void exit_process(int code) override;
+    void page_size_changed(int width, int height) override;
+    void toggle_full_screen() override;
+    // Housekeeping thread (and start-up, before the threads exist).
+    LockKeyStates lock_key_states() override;
+
+    // Start-up only: Shift, Ctrl and Alt as the system has them now.
+    HeldModifiers held_modifiers();
+
+    // ---- The main thread's side ----
+
+    // The game window's X id, for boxes owned by it; 0 before it exists.
+    void set_game_window(unsigned long xid) { game_window_.store(xid); }
+    unsigned long game_window() const { return game_window_.load(); }
+
+    // True while a message box waits; the window's key callbacks drop keys.
+    bool box_shown() const { return boxes_shown_.load() > 0; }
+
+    // The latest page size asked for since the last call, as width << 32 |
+    // height, or 0.
+    std::uint64_t take_size_request() { return size_request_.exchange(0); }
+    // How many full-screen switches were asked for since the last call.
+    int take_full_screen_toggles() { return full_screen_toggles_.exchange(0); }
+
+    // True once the shutdown has been asked for by the window or a key.
+    bool stop_requested() const;
+
+private:
+    _XDisplay* lock_key_display();
+
+    std::int64_t start_ns_ = 0;
+    Platform* platform_ = nullptr;
+    std::atomic<unsigned long> game_window_{0};
+    std::atomic<int> boxes_shown_{0};
+    std::atomic<std::uint64_t> size_request_{0};
+    std::atomic<int> full_screen_toggles_{0};
+    _XDisplay* lock_display_ = nullptr;  // housekeeping thread only
+    bool lock_display_failed_ = false;
+};
+
+}  // namespace morvane::app

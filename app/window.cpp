@@ -1,0 +1,330 @@
+#include "app/window.h"
+
+#include <GL/glew.h>
+// glew.h first: it must come before any other GL header.
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "app/key_hook.h"
+#include "app/linux_host.h"
+#include "app/message_box.h"
+#include "platform/platform.h"
+
+namespace morvane::app {
+
+namespace keys {
+
+int ctrl_character(unsigned char plain, bool enter, bool backspace) {
+    if (enter) return 10;
+    if (backspace) return 127;
+    if ((plain >= 'a' && plain <= 'z') || (plain >= 'A' && plain <= 'Z')) return (plain | 0x20) - 'a' + 1;
+    return plain;
+}
+
+int character_code(int character, bool ctrl, bool shift) {
+    if (ctrl) {
+        if (character == 10) return 13;
+        if (character >= 1 && character <= 26) return (shift ? 'A' : 'a') + character - 1;
+    }
+    if (character == 127) return key_code::extended(0x53);
+    return character;
+}
+
+int special_code(int glut_key) {
+    if (glut_key >= GLUT_KEY_F1 && glut_key <= GLUT_KEY_F10) return key_code::extended(0x3B + glut_key - GLUT_KEY_F1);
+    switch (glut_key) {
+        case GLUT_KEY_F11: return key_code::extended(0x85);
+        case GLUT_KEY_F12: return key_code::extended(0x86);
+        case GLUT_KEY_HOME: return key_code::extended(0x47);
+        case GLUT_KEY_UP: return key_code::extended(0x48);
+        case GLUT_KEY_PAGE_UP: return key_code::extended(0x49);
+        case GLUT_KEY_LEFT: return key_code::extended(0x4B);
+        case GLUT_KEY_RIGHT: return key_code::extended(0x4D);
+        case GLUT_KEY_END: return key_code::extended(0x4F);
+        case GLUT_KEY_DOWN: return key_code::extended(0x50);
+        case GLUT_KEY_PAGE_DOWN: return key_code::extended(0x51);
+        case GLUT_KEY_INSERT: return key_code::extended(0x52);
+        case GLUT_KEY_DELETE: return key_code::extended(0x53);  // the keypad's Delete
+        case GLUT_KEY_SHIFT_L:
+        case GLUT_KEY_SHIFT_R: return key_code::shift;
+        case GLUT_KEY_CTRL_L:
+        case GLUT_KEY_CTRL_R: return key_code::ctrl;
+        case GLUT_KEY_ALT_L:
+        case GLUT_KEY_ALT_R: return key_code::alt;
+        case GLUT_KEY_NUM_LOCK: return key_code::num_lock;
+        default: return 0;
+    }
+}
+
+}  // namespace keys
+
+namespace {
+
+bool is_modifier(int code) {
+    return code == key_code::shift || code == key_code::ctrl || code == key_code::alt || code == key_code::num_lock;
+}
+
+// Everything the callbacks share; FreeGLUT callbacks carry no user data.
+struct WindowState {
+    Platform* platform = nullptr;
+    LinuxHost* host = nullptr;
+    bool window_created = false;
+    KeyHook hook;
+
+    GLuint texture = 0;
+    int texture_width = 0, texture_height = 0;
+    int frame_width = 0, frame_height = 0;  // of the frame on the texture
+    std::uint64_t frame_serial = 0;
+
+    bool full_screen = false;
+    int asked_width = 0, asked_height = 0;
+    std::int64_t asked_at_ms = -1'000'000;
+};
+
+WindowState* state = nullptr;
+
+// While a message box waits no key reaches the game, except the ones that
+// end the program, so that they can still close the box.
+bool passes_while_box_shown(int code) {
+    if (is_modifier(code) || code == key_code::break_key) return true;
+    return code == key_code::extended(0x3E) && state->platform->modifiers.alt.load();
+}
+
+void press(int code) {
+    if (state->host->box_shown() && !passes_while_box_shown(code)) return;
+    state->platform->on_key_press(code);
+}
+
+void keyboard_callback(unsigned char character, int, int) {
+    const int modifiers = glutGetModifiers();
+    const bool ctrl = (modifiers & GLUT_ACTIVE_CTRL) != 0;
+    int produced = character;
+    if (ctrl) {
+        // X folds several Ctrl keys into one character: ask the hook which
+        // key this was and take what a PC keyboard gives for it.
+        if (std::optional<CtrlPress> key = state->hook.take_ctrl_press(character, press))
+            produced = keys::ctrl_character(key->plain, key->enter, key->backspace);
+    }
+    press(keys::character_code(produced, ctrl, (modifiers & GLUT_ACTIVE_SHIFT) != 0));
+}
+
+void keyboard_up_callback(unsigned char, int, int) {
+    // Releases of character keys never reach the game.
+}
+
+void special_callback(int key, int, int) {
+    if (const int code = keys::special_code(key)) press(code);
+}
+
+void special_up_callback(int key, int, int) {
+    const int code = keys::special_code(key);
+    if (is_modifier(code)) state->platform->on_key_release(code);
+}
+
+void mouse_callback(int, int, int, int) {}
+void motion_callback(int, int) {}
+void wheel_callback(int, int, int, int) {}
+
+void reshape_callback(int width, int height) { glViewport(0, 0, width, height); }
+
+void close_callback() {
+    // The window stays; the housekeeping thread turns this into the stop.
+    state->platform->request_close();
+}
+
+void apply_host_requests() {
+    for (int toggles = state->host->take_full_screen_toggles(); toggles > 0; --toggles) {
+        glutFullScreenToggle();
+        state->full_screen = !state->full_screen;
+    }
+    if (const std::uint64_t size = state->host->take_size_request()) {
+        const int width = static_cast<int>(size >> 32), height = static_cast<int>(size & 0xFFFFFFFFu);
+        if (!state->full_screen) {
+            glutReshapeWindow(width, height);
+            state->asked_width = width;
+            state->asked_height = height;
+            state->asked_at_ms = state->host->elapsed_ms();
+        }
+    }
+}
+
+int power_of_two_at_least(int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
+void upload(const Frame& frame) {
+    if (state->texture == 0) glGenTextures(1, &state->texture);
+    glBindTexture(GL_TEXTURE_2D, state->texture);
+    if (frame.width > state->texture_width || frame.height > state->texture_height) {
+        // One power-of-two texture, so even plain OpenGL 1.1 takes it.
+        state->texture_width = power_of_two_at_least(frame.width);
+        state->texture_height = power_of_two_at_least(frame.height);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, state->texture_width, state->texture_height, 0, GL_BGRA,
+                     GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, frame.width);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                    frame.pixels.data());
+    state->frame_width = frame.width;
+    state->frame_height = frame.height;
+}
+
+// The window takes the size of the page; a size the window manager refuses
+// is asked for again only now and then.
+void follow_frame_size() {
+    if (state->full_screen || state->frame_width == 0) return;
+    const int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+    if (width == state->frame_width && height == state->frame_height) return;
+    const std::int64_t now = state->host->elapsed_ms();
+    const bool new_size = state->asked_width != state->frame_width || state->asked_height != state->frame_height;
+    if (!new_size && now - state->asked_at_ms < 1000) return;
+    glutReshapeWindow(state->frame_width, state->frame_height);
+    state->asked_width = state->frame_width;
+    state->asked_height = state->frame_height;
+    state->asked_at_ms = now;
+}
+
+void display_callback() {
+    apply_host_requests();
+    Platform& platform = *state->platform;
+    std::uint64_t serial;
+    {
+        std::lock_guard<std::mutex> lock(platform.frame.lock);
+        serial = platform.frame.latest.serial;
+    }
+    if (serial != state->frame_serial) {
+        const Frame frame = platform.latest_frame();
+        state->frame_serial = frame.serial;
+        if (frame.width > 0 && frame.height > 0 &&
+            frame.pixels.size() >= static_cast<std::size_t>(frame.width) * frame.height)
+            upload(frame);
+    }
+    follow_frame_size();
+
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (state->frame_width > 0) {
+        const float u = float(state->frame_width) / float(state->texture_width);
+        const float v = float(state->frame_height) / float(state->texture_height);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, state->texture);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(-1, 1);
+        glTexCoord2f(u, 0);
+        glVertex2f(1, 1);
+        glTexCoord2f(u, v);
+        glVertex2f(1, -1);
+        glTexCoord2f(0, v);
+        glVertex2f(-1, -1);
+        glEnd();
+        glDisable(GL_TEXTURE_2D);
+    }
+    glutSwapBuffers();
+}
+
+void frame_timer_callback(int) {
+    glutPostRedisplay();
+    state->hook.poll(press);
+    state->host->sleep_ms(4);
+    glutTimerFunc(1000 / 60 - 4, frame_timer_callback, 0);
+}
+
+// FreeGLUT would exit(1) on its own errors. Before the window exists that is
+// the failed start-up; afterwards the window is lost, which ends the
+// program as its close does.
+void glut_error(const char* format, va_list arguments) {
+    std::fputs("freeglut: ", stderr);
+    std::vfprintf(stderr, format, arguments);
+    std::fputc('\n', stderr);
+    if (state == nullptr || !state->window_created) {
+        std::fflush(nullptr);
+        _exit(1);
+    }
+    state->platform->request_close();
+    for (;;) state->host->sleep_ms(1000);
+}
+
+int quiet_x_error(Display* display, XErrorEvent* error) {
+    char text[256];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error: %s (request %d)\n", text, error->request_code);
+    return 0;
+}
+
+// A lost X connection: the window is gone, so the program ends as on a
+// close; if the shutdown cannot finish (this thread may be the one it waits
+// for), end it here after a while.
+int lost_x_connection(Display*) {
+    if (state == nullptr || !state->window_created) {
+        std::fflush(nullptr);
+        _exit(1);
+    }
+    state->platform->request_close();
+    state->host->sleep_ms(3000);
+    state->host->exit_process(0);
+}
+
+}  // namespace
+
+void run_window(int argc, char** argv, Platform& platform, LinuxHost& host) {
+    state = new WindowState{};
+    state->platform = &platform;
+    state->host = &host;
+    XSetErrorHandler(quiet_x_error);
+    XSetIOErrorHandler(lost_x_connection);
+    glutInitErrorFunc(glut_error);
+
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(640, 400);
+    if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) host.exit_process(1);
+    glutCreateWindow("Untitled");
+    state->window_created = true;
+    XSetErrorHandler(quiet_x_error);
+    const GLXDrawable window = glXGetCurrentDrawable();
+    host.set_game_window(window);
+
+    const GLenum glew = glewInit();
+    if (glew != GLEW_OK)
+        run_message_box(reinterpret_cast<const char*>(glewGetErrorString(glew)), "Alert", BoxType::ok, 0,
+                        [] { return false; });
+
+    glutDisplayFunc(display_callback);
+    glutTimerFunc(8, frame_timer_callback, 0);
+    glutKeyboardFunc(keyboard_callback);
+    glutKeyboardUpFunc(keyboard_up_callback);
+    glutSpecialFunc(special_callback);
+    glutSpecialUpFunc(special_up_callback);
+    glutMouseFunc(mouse_callback);
+    glutMotionFunc(motion_callback);
+    glutPassiveMotionFunc(motion_callback);
+    glutMouseWheelFunc(wheel_callback);
+    glutReshapeFunc(reshape_callback);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    glutWMCloseFunc(close_callback);
+    state->hook.open(window);
+
+    glutMainLoop();
+    // Not reached while the window lives; if the loop ever ends, the
+    // program ends as on a close.
+    platform.request_close();
+    for (;;) host.sleep_ms(1000);
+}
+
+}  // namespace morvane::app
