@@ -1,0 +1,247 @@
+// The game, timer and housekeeping threads together: every way of ending
+// the program reaches the shutdown, which waits for both exit bits, closes
+// the files and exits with 0.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/game.h"
+#include "tests/support/scripted_host.h"
+
+namespace morvane {
+namespace {
+
+using test::ProcessExited;
+
+// Thrown by every wait once the test is over, to take a halted game thread
+// (which otherwise sleeps for ever) back to its std::thread.
+struct TestOver {};
+
+class ThreadedHost : public Host {
+public:
+    std::atomic<bool> over{false};
+    std::atomic<int> exit_code{-1};
+    std::atomic<int> exits{0};
+    std::atomic<int> page_changes{0};
+    std::atomic<int> pause_sleeps{0};  // only a paused event check sleeps 10 ms
+
+    std::int64_t elapsed_ms() override {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
+            .count();
+    }
+    std::int64_t wall_clock_second() override { return -1; }
+    std::int64_t local_time_of_day_ms(std::int64_t) override { return 0; }
+    void sleep_ms(std::int64_t ms) override {
+        if (over.load()) throw TestOver{};
+        if (ms == 10) pause_sleeps.fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    void yield() override {
+        if (over.load()) throw TestOver{};
+        std::this_thread::yield();
+    }
+    BoxAnswer show_message_box(const std::string& text, const std::string& caption, BoxType type) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        boxes_.push_back({text, caption, type});
+        if (type == BoxType::ok) return BoxAnswer::ok;
+        return answer;
+    }
+    [[noreturn]] void exit_process(int code) override {
+        exit_code.store(code);
+        exits.fetch_add(1);
+        throw ProcessExited{code};
+    }
+    void page_size_changed(int, int) override { page_changes.fetch_add(1); }
+    void toggle_full_screen() override {}
+    LockKeyStates lock_key_states() override { return {}; }
+
+    std::vector<test::ShownBox> boxes() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return boxes_;
+    }
+    BoxAnswer answer = BoxAnswer::yes;  // set before the threads start
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::mutex mutex_;
+    std::vector<test::ShownBox> boxes_;
+};
+
+class Shutdown : public ::testing::Test {
+protected:
+    ThreadedHost host;
+    Platform p{host};
+    GameState state;
+    std::atomic<int> passes{0};
+    std::atomic<bool> reached_game_code_after_stop{false};
+    std::atomic<bool> housekeeping_exited{false};
+    std::filesystem::path file;
+
+    void SetUp() override {
+        std::random_device entropy;
+        file = std::filesystem::temp_directory_path() / ("morvane-shutdown-" + std::to_string(entropy()));
+        p.empty_keyboard_ring();
+        p.make_text_screen();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+    }
+
+    // Steps as the game makes them: the mode switch, a file, then a loop of
+    // actions with their event checks and a key poll.
+    void game_steps(const std::function<void(Game&, int)>& each_pass) {
+        Game g{p, state};
+        p.set_screen_mode(9);
+        g.check(1);
+        p.open_file(file.string(), 1);
+        g.check(19);
+        for (int n = 0;; ++n) {
+            if (p.control.stop_flag.load() != 0 && p.control.exit_bits.load() == 3)
+                reached_game_code_after_stop = true;
+            state.hp = static_cast<float>(n);
+            g.write(233, 1, state.hp);
+            each_pass(g, n);
+            state.key = p.read_key();
+            g.check(553);
+            passes.fetch_add(1);
+        }
+    }
+
+    // Starts the three threads as the program entry does, runs `main_thread`
+    // on the test thread, and waits for the exit.
+    void run(const std::function<void(Game&, int)>& each_pass, const std::function<void()>& main_thread) {
+        std::thread game([&] {
+            try {
+                p.game_thread_entry([&] { game_steps(each_pass); });
+            } catch (const TestOver&) {
+            }
+        });
+        std::thread timer([&] { p.timer_thread_main(); });
+        std::thread housekeeping([&] {
+            try {
+                p.housekeeping_thread_main();
+            } catch (const ProcessExited&) {
+                housekeeping_exited = true;
+            }
+        });
+        main_thread();
+        housekeeping.join();
+        timer.join();
+        host.over = true;
+        game.join();
+    }
+
+    void wait_for_passes(int n) {
+        while (passes.load() < n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    void wait_for_pause_sleeps(int n) {
+        while (host.pause_sleeps.load() < n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    void expect_clean_exit() {
+        EXPECT_TRUE(housekeeping_exited.load());
+        EXPECT_EQ(host.exits.load(), 1);
+        EXPECT_EQ(host.exit_code.load(), 0);
+        EXPECT_EQ(p.control.exit_bits.load(), 3);
+        EXPECT_EQ(p.control.stop_flag.load(), 1);
+        EXPECT_TRUE(p.file_number_table.empty());
+        EXPECT_FALSE(reached_game_code_after_stop.load());
+        EXPECT_EQ(host.page_changes.load(), 1);
+    }
+};
+
+TEST_F(Shutdown, CloseRequestStopsTheGameAtItsNextCheck) {
+    run([](Game&, int) {},
+        [&] {
+            wait_for_passes(50);
+            p.request_close();
+        });
+    expect_clean_exit();
+    EXPECT_EQ(p.control.program_ended_flag.load(), 0);
+    EXPECT_TRUE(host.boxes().empty());
+}
+
+TEST_F(Shutdown, AltF4FromTheMainThread) {
+    run([](Game&, int) {},
+        [&] {
+            wait_for_passes(20);
+            p.modifiers.alt = true;
+            EXPECT_TRUE(p.handle_control_key(key_code::extended(0x3E)));
+        });
+    expect_clean_exit();
+    EXPECT_EQ(p.control.program_ended_flag.load(), 1);
+}
+
+TEST_F(Shutdown, NoInTheErrorDialogEndsTheProgram) {
+    host.answer = BoxAnswer::no;
+    run(
+        [](Game& g, int n) {
+            if (n == 30) {
+                g.p.raise_error(52);
+                g.check(20);
+            }
+        },
+        [] {});
+    expect_clean_exit();
+    EXPECT_EQ(p.control.program_ended_flag.load(), 1);
+    const auto boxes = host.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Unhandled Error #52");
+    EXPECT_EQ(passes.load(), 30);
+}
+
+TEST_F(Shutdown, ErrorRaisedByAnotherThreadIsReportedOnTheGameThread) {
+    run([](Game&, int) {},
+        [&] {
+            wait_for_passes(10);
+            p.raise_error(68);
+            while (host.boxes().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            p.request_close();
+        });
+    expect_clean_exit();
+    const auto boxes = host.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Unhandled Error #68");
+    EXPECT_EQ(boxes[0].text.rfind("Line: ", 0), 0u);
+}
+
+TEST_F(Shutdown, PausedGameEndsOnClose) {
+    run([](Game&, int) {},
+        [&] {
+            wait_for_passes(10);
+            EXPECT_TRUE(p.handle_control_key(key_code::pause));
+            // Held at an event check: no pass ends while it sleeps there.
+            wait_for_pause_sleeps(1);
+            const int held = passes.load();
+            wait_for_pause_sleeps(4);
+            EXPECT_EQ(passes.load(), held);
+            p.request_close();
+        });
+    expect_clean_exit();
+}
+
+TEST_F(Shutdown, PauseEndsOnAKeyAndPlayGoesOn) {
+    run([](Game&, int) {},
+        [&] {
+            wait_for_passes(10);
+            p.handle_control_key(key_code::pause);
+            wait_for_pause_sleeps(2);
+            EXPECT_TRUE(p.handle_control_key('q'));
+            const int after = passes.load();
+            wait_for_passes(after + 20);
+            p.request_close();
+        });
+    expect_clean_exit();
+}
+
+}  // namespace
+}  // namespace morvane
