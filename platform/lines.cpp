@@ -20,12 +20,13 @@ struct ClipRect {
     bool inside(Point p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
 };
 
-// Nearest, ties to even, into a 32-bit integer. A value outside that range
-// (or not a number) gives the integer-indefinite value, far off any page.
+// Nearest, ties to even, into a 32-bit integer. Values beyond that range
+// saturate (a converted overflow would be undefined).
 std::int64_t round_end(float v) {
+    constexpr double low = std::numeric_limits<std::int32_t>::min();
+    constexpr double high = std::numeric_limits<std::int32_t>::max();
     const double r = std::nearbyint(static_cast<double>(v));
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int64_t>(r);
+    return static_cast<std::int64_t>(r < low ? low : r > high ? high : r);
 }
 
 // A slope whose zero divisor gives an infinity of the numerator's sign.
@@ -111,6 +112,8 @@ void Platform::draw_line(float x1, float y1, float x2, float y2, int colour) {
     }
     page.graphics_cursor = {x1, y1};
     page.graphics_cursor = {x2, y2};
+    // An end that is not a number has no place: nothing to draw.
+    if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) return;
     Point a{round_end(x1), round_end(y1)};
     Point b{round_end(x2), round_end(y2)};
     // The clip rectangle never reaches past the page, so every pixel that

@@ -337,5 +337,110 @@ TEST_F(Screen, PendingErrorMakesTheOperationsDoNothing) {
     EXPECT_EQ(page().graphics_cursor.y, before.graphics_cursor.y);
 }
 
+// Control bytes: each from a chosen cursor position, with where it ends.
+struct ControlCase {
+    const char* name;
+    int row, column;  // start
+    std::string text;
+    int end_row, end_column;
+    std::string row_text;  // what the start row reads afterwards
+};
+
+class ControlBytes : public Screen, public ::testing::WithParamInterface<ControlCase> {};
+
+TEST_P(ControlBytes, MoveTheCursorAsTheTableSays) {
+    const ControlCase& c = GetParam();
+    p.locate_cursor(c.row, c.column);
+    p.print_text(c.text, false);
+    EXPECT_EQ(page().cursor_row, c.end_row);
+    EXPECT_EQ(page().cursor_column, c.end_column);
+    EXPECT_EQ(row(c.row), c.row_text);
+    EXPECT_EQ(host.slept_ms, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ControlBytes,
+    ::testing::Values(
+        ControlCase{"tab_from_1", 3, 1, "\tx", 3, 10, "        x"},
+        ControlCase{"tab_from_8", 3, 8, "\tx", 3, 10, "        x"},  // one blank at least
+        ControlCase{"tab_from_9", 3, 9, "\tx", 3, 18, "                x"},
+        ControlCase{"tab_from_80_wraps", 3, 80, "\tx", 4, 2, ""},
+        ControlCase{"tab_from_75_last_sets_wrap", 3, 75, "\t", 3, 80, ""},
+        ControlCase{"line_feed", 3, 5, "a\nb", 4, 2, "    a"},
+        ControlCase{"carriage_return", 3, 5, "a\rb", 4, 2, "    a"},
+        ControlCase{"home", 7, 5, "\x0b" "h", 1, 2, ""},
+        ControlCase{"right", 3, 5, "\x1c" "x", 3, 7, "     x"},
+        ControlCase{"right_from_80", 3, 80, "\x1c", 4, 1, ""},
+        ControlCase{"right_on_24_80_stays", 24, 80, "\x1c", 24, 80, ""},
+        ControlCase{"right_on_25", 25, 3, "\x1c", 25, 4, ""},
+        ControlCase{"right_on_25_80_stays", 25, 80, "\x1c", 25, 80, ""},
+        ControlCase{"left", 3, 5, "\x1d" "x", 3, 5, "   x"},
+        ControlCase{"left_from_1", 3, 1, "\x1d", 2, 80, ""},
+        ControlCase{"left_at_top_stays", 1, 1, "\x1d", 1, 1, ""},
+        ControlCase{"left_on_25_from_1_stays", 25, 1, "\x1d", 25, 1, ""},
+        ControlCase{"left_on_25", 25, 9, "\x1d", 25, 8, ""},
+        ControlCase{"up", 3, 5, "\x1e", 2, 5, ""},
+        ControlCase{"up_at_top_stays", 1, 5, "\x1e", 1, 5, ""},
+        ControlCase{"up_on_25_stays", 25, 5, "\x1e", 25, 5, ""},
+        ControlCase{"down", 3, 5, "\x1f", 4, 5, ""},
+        ControlCase{"down_at_bottom_stays", 24, 5, "\x1f", 24, 5, ""},
+        ControlCase{"down_on_25_stays", 25, 5, "\x1f", 25, 5, ""}),
+    [](const ::testing::TestParamInfo<ControlCase>& param) { return std::string(param.param.name); });
+
+TEST_F(Screen, BellPausesWithoutDrawing) {
+    p.locate_cursor(3, 5);
+    int pixel_writes_during_sleep = -1;
+    host.on_sleep = [&](std::int64_t) {
+        // The page lock is free while the bell waits.
+        std::unique_lock<std::mutex> lock(p.page_lock, std::try_to_lock);
+        pixel_writes_during_sleep = lock.owns_lock() ? 0 : 1;
+    };
+    p.print_text("\x07\x07", false);
+    EXPECT_EQ(host.slept_ms, 500);
+    EXPECT_EQ(pixel_writes_during_sleep, 0);
+    EXPECT_EQ(page().pixels, std::vector<std::uint8_t>(640 * 350, 0));
+    cursor_is(3, 5, false);
+}
+
+TEST_F(Screen, FormFeedClears) {
+    statement({"old"});
+    p.locate_cursor(9, 9);
+    p.print_text("\x0cnew", false);
+    EXPECT_EQ(row(1), "new");
+    EXPECT_EQ(row(2), "");
+    cursor_is(1, 4, false);
+}
+
+TEST_F(Screen, LineFeedAsLastByteWithLineEndGivesTwoBreaks) {
+    p.print_text("a\n", true);
+    cursor_is(3, 1, false);
+}
+
+TEST_F(Screen, OtherLowBytesAreGlyphs) {
+    p.print_text(std::string("\x01\x08\x1b", 3), false);
+    cursor_is(1, 4, false);
+    int ink = 0;
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 24; ++x) ink += page().pixel(x, y) != 0;
+    EXPECT_GT(ink, 0);
+}
+
+TEST_F(Screen, PrintingNeverMovesOntoRowTwentyFive) {
+    for (int i = 0; i < 30; ++i) statement({"line " + std::to_string(i)});
+    cursor_is(24, 1, false);
+    EXPECT_EQ(row(23), "line 29");
+    EXPECT_EQ(row(1), "line 7");
+    EXPECT_EQ(row(25), "");
+}
+
+TEST_F(Screen, LongItemFromMidRowStartsOnColumnOneAndWraps) {
+    p.print_text("ab", false);
+    statement({std::string(100, 'c')});
+    EXPECT_EQ(row(1), "ab");
+    EXPECT_EQ(row(2), std::string(80, 'c'));
+    EXPECT_EQ(row(3), std::string(20, 'c'));
+    cursor_is(4, 1, false);
+}
+
 }  // namespace
 }  // namespace morvane
