@@ -37,14 +37,14 @@ void wait_ms(Platform& p, std::int64_t total) {
         p.raise_error(5);
         return;
     }
-    std::int64_t start = p.elapsed_ms();
+    std::int64_t last = p.elapsed_ms();
     std::int64_t waited = 0;
     for (;;) {
+        // A clock that steps back adds nothing: the wait goes on from what
+        // was already waited.
         const std::int64_t now = p.elapsed_ms();
-        if (now < start)
-            start = now - waited;  // the clock stepped back: go on from what was waited
-        else
-            waited = now - start;
+        if (now > last) waited += now - last;
+        last = now;
         const std::int64_t remaining = total - waited;
         if (remaining <= 9) {
             p.host.sleep_ms(std::max<std::int64_t>(remaining, 1));
