@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "tests/support/png_writer.h"
+#include "tests/support/scripted_host.h"
+
+namespace morvane {
+namespace {
+
+class Frames : public ::testing::Test {
+protected:
+    void SetUp() override { p.set_screen_mode(9); }
+    test::ScriptedHost host;
+    Platform p{host};
+};
+
+TEST_F(Frames, NoneBeforeTheFirstBuild) {
+    const Frame f = p.latest_frame();
+    EXPECT_EQ(f.serial, 0u);
+    EXPECT_TRUE(f.pixels.empty());
+}
+
+TEST_F(Frames, EveryColourGoesThroughThePalette) {
+    const std::uint32_t expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    // Colour c at x = c on row 0 and at x = 639 - c on row 349 (odd and even
+    // positions both), and one in the middle.
+    for (int c = 0; c < 16; ++c) {
+        p.put_pixel(c, 0, c);
+        p.put_pixel(639 - c, 349, c);
+    }
+    p.put_pixel(321, 175, 6);
+    p.build_frame();
+    const Frame f = p.latest_frame();
+    ASSERT_EQ(f.width, 640);
+    ASSERT_EQ(f.height, 350);
+    ASSERT_EQ(f.pixels.size(), 640u * 350u);
+    EXPECT_EQ(f.serial, 1u);
+    for (int c = 0; c < 16; ++c) {
+        EXPECT_EQ(f.pixels[c], expected[c]) << c;
+        EXPECT_EQ(f.pixels[349 * 640 + 639 - c], expected[c]) << c;
+    }
+    EXPECT_EQ(f.pixels[175 * 640 + 321], 0xAA5500u);
+    EXPECT_EQ(f.pixels[175 * 640 + 320], 0u);
+}
+
+TEST_F(Frames, LaterBuildsFollowThePage) {
+    p.build_frame();
+    p.draw_line(0, 10, 639, 10, 12);
+    p.build_frame();
+    const Frame f = p.latest_frame();
+    EXPECT_EQ(f.serial, 2u);
+    EXPECT_EQ(f.pixels[10 * 640 + 300], 0xFF5555u);
+    // The copy handed out is the caller's own.
+    p.clear_screen();
+    p.build_frame();
+    EXPECT_EQ(f.pixels[10 * 640 + 300], 0xFF5555u);
+    EXPECT_EQ(p.latest_frame().pixels[10 * 640 + 300], 0u);
+}
+
+TEST_F(Frames, TakeThePageSize) {
+    p.make_text_screen();
+    p.build_frame();
+    const Frame f = p.latest_frame();
+    EXPECT_EQ(f.width, 640);
+    EXPECT_EQ(f.height, 400);
+    EXPECT_EQ(f.pixels.size(), 640u * 400u);
+}
+
+// A picture of text and figures, for a person to look at.
+TEST_F(Frames, WritesAPng) {
+    p.print_text("Morvane: \"$^`\" and a box \xC9\xCD\xBB", true);
+    p.set_color(7);
+    p.print_text("hp " + Platform::number_to_text(10000) + " ", true);
+    for (int c = 0; c < 16; ++c) p.draw_line(20 + c * 10, 60, 20 + c * 10, 100, c == 0 ? 8 : c);
+    p.draw_line(200, 60, 400, 100, 14);
+    p.draw_line(-50, 200, 700, 120, 9);
+    p.locate_cursor(25, 1);
+    p.print_text("Press any key to continue", false);
+    const std::string path = ::testing::TempDir() + "morvane_frame_test.png";
+    ASSERT_TRUE(test::write_page_png(p, path));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char sig[8] = {};
+    EXPECT_EQ(std::fread(sig, 1, 8, f), 8u);
+    std::fclose(f);
+    EXPECT_EQ(sig[1], 'P');
+    EXPECT_EQ(sig[2], 'N');
+    EXPECT_EQ(sig[3], 'G');
+}
+
+}  // namespace
+}  // namespace morvane
