@@ -119,6 +119,7 @@ Section battle_setup(Game& g);
 Section battle_round(Game& g);
 Section battle_status(Game& g);
 Section battle_keys(Game& g);
+Section dark_magic_cast(Game& g);  // steps 457-543, entered from battle_keys
 Section map_loop(Game& g);
 Section spell_screen(Game& g);
 [[noreturn]] void game_over(Game& g);
