@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -176,6 +177,9 @@ private:
         const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
         XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(caption.data()), int(caption.size()));
+        const long pid = getpid();
+        XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
         XClassHint class_hint{const_cast<char*>("morvane"), const_cast<char*>("Morvane")};
         XSetClassHint(display_, window_, &class_hint);
         XSizeHints size{};

@@ -1,0 +1,133 @@
+# Helpers for the end-to-end tests, sourced by each test_*.sh with the built
+# program's path as $1. Every wait is bounded; a test that fails says why and
+# what the program wrote.
+set -euo pipefail
+
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+built_program=$(readlink -f "$1")
+expected_frame_tool="$(dirname "$built_program")/e2e_expected_frame"
+work=$(mktemp -d /tmp/morvane-e2e.XXXXXX)
+cp "$built_program" "$work/morvane"
+game_pid=
+private_xvfb=
+helpers=()
+
+xtool() { python3 "$e2e_dir/xtool.py" "$@"; }
+
+cleanup() {
+    set +e
+    [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null
+    for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done
+    [ -n "$private_xvfb" ] && kill "$private_xvfb" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    for f in stdout stderr; do
+        if [ -s "$work/$f" ]; then
+            echo "--- program $f:" >&2
+            tail -n 40 "$work/$f" >&2
+        fi
+    done
+    exit 1
+}
+
+# wait_until SECONDS DESCRIPTION COMMAND...: polls COMMAND every 0.1 s.
+wait_until() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "timed out after ${seconds}s waiting for: $what"
+        sleep 0.1
+    done
+}
+
+# A display to run on: the one given, or an Xvfb of our own.
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+    for n in $(seq 140 170); do
+        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then export DISPLAY=":$n"; break; fi
+    done
+    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    private_xvfb=$!
+    wait_until 20 "Xvfb on $DISPLAY" xdpyinfo
+fi
+export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
+
+# start_game [VAR=value...]: the program from its temporary folder.
+start_game() {
+    (cd "$work" && exec env "$@" ./morvane >"$work/stdout" 2>"$work/stderr") &
+    game_pid=$!
+}
+
+game_running() { kill -0 "$game_pid" 2>/dev/null; }
+
+# expect_exit CODE [SECONDS]: the program ends by itself with CODE.
+expect_exit() {
+    local code=$1 seconds=${2:-30} status=0
+    local deadline=$((SECONDS + seconds))
+    while game_running; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end within ${seconds}s (expected exit code $code)"
+        sleep 0.1
+    done
+    wait "$game_pid" || status=$?
+    game_pid=
+    [ "$status" -eq "$code" ] || fail "exit code $status, expected $code"
+}
+
+# find_window PATTERN: the id of the program's window whose name matches.
+find_window() {
+    xdotool search --pid "$game_pid" --name "$1" 2>/dev/null | head -n 1
+}
+
+has_window() { [ -n "$(find_window "$1")" ]; }
+
+# game_window: waits for "Untitled" and moves it fully onto the screen.
+game_window() {
+    wait_until 30 "the window \"Untitled\"" has_window '^Untitled$'
+    window=$(find_window '^Untitled$')
+    xdotool windowmove "$window" 16 16
+    wait_until 10 "the window at 16,16" window_at "$window" 16 16
+}
+
+window_at() {
+    xdotool getwindowgeometry "$1" | grep -q "Position: $2,$3 "
+}
+
+# keys WINDOW KEY...: real key presses (XTEST) into WINDOW.
+keys() {
+    local target=$1
+    shift
+    xdotool windowfocus --sync "$target"
+    xdotool key --delay 80 "$@"
+}
+
+type_text() {
+    xdotool windowfocus --sync "$1"
+    xdotool type --delay 80 "$2"
+}
+
+# screen_text WINDOW [game|box]: the text rows that WINDOW shows.
+screen_text() {
+    xwd -id "$1" -silent >"$work/shot.xwd" && xtool text "$work/shot.xwd" "${2:-game}"
+}
+
+# shows_row WINDOW ROW TEXT: text row ROW (from 1) reads TEXT; cells that no
+# glyph explains (a figure drawn over them) may differ.
+shows_row() {
+    xwd -id "$1" -silent >"$work/shot.xwd" && xtool row "$work/shot.xwd" "$2" "$3" "${4:-game}"
+}
+
+# wait_for_row WINDOW ROW TEXT [SECONDS] [game|box]
+wait_for_row() {
+    wait_until "${4:-30}" "row $2 to read \"$3\"" shows_row "$1" "$2" "$3" "${5:-game}"
+}
+
+# box_window CAPTION: waits for the program's message box with that caption.
+box_window() {
+    wait_until 30 "the box \"$1\"" has_window "^$1\$"
+    box=$(find_window "^$1\$")
+}

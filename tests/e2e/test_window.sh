@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The window: created as "Untitled" at 640 x 400, 640 x 350 once the title
+# shows, and its pixels are the title page's frame, colour for colour.
+source "$(dirname "$0")/lib.sh"
+
+"$expected_frame_tool" title "$work/expected.ppm" || fail "cannot make the expected frame"
+
+xtool watch 60 >"$work/watch.log" &
+helpers+=($!)
+wait_until 10 "the window watcher" grep -q '^ready' "$work/watch.log"
+
+start_game
+game_window
+[ "$(xdotool getwindowname "$window")" = "Untitled" ] || fail "the window's title is not \"Untitled\""
+
+id=$(printf '%d' "$window")
+grep -q "^create $id 640 400\$" "$work/watch.log" || fail "the window was not created at 640 x 400: $(grep " $id " "$work/watch.log")"
+has_size() { grep -q "^configure $id 640 350\$" "$work/watch.log"; }
+wait_until 20 "the window to take 640 x 350" has_size
+wait_for_row "$window" 3 "2 - new game"
+
+same_pixels() { xwd -id "$window" -silent >"$work/shot.xwd" && xtool compare "$work/shot.xwd" "$work/expected.ppm"; }
+if ! same_pixels; then
+    sleep 1
+    same_pixels || fail "the window does not show the title frame: $(xtool compare "$work/shot.xwd" "$work/expected.ppm")"
+fi
+
+xtool delete "$window"
+expect_exit 0
+echo "PASS"
