@@ -96,6 +96,14 @@ Outcome Scenario::run_from(Section first) {
     });
 }
 
+Outcome Scenario::run_steps(const std::function<void(Game&)>& body) {
+    return run_game([this, &body] {
+        platform.set_screen_mode(9);
+        Game g{platform, state};
+        body(g);
+    });
+}
+
 Outcome Scenario::run_game(const std::function<void()>& body) {
     Outcome outcome;
     platform.start_clock();

@@ -49,6 +49,10 @@ public:
     // without playing up to it.
     Outcome run_from(Section first);
 
+    // Runs a test's own steps on the page of screen mode 9, as run_from does:
+    // for steps that raise errors or meet a pause on purpose.
+    Outcome run_steps(const std::function<void(Game&)>& body);
+
     // What the game left.
     std::string row_text(int row) const;        // the characters of text row 1 to 25
     int cell_foreground(int row, int column) const;  // the colour of the ink in a cell, -1 none
