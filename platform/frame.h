@@ -29,4 +29,9 @@ struct FrameExchange {
     Frame building;
 };
 
+// Page pixels (their low 4 bits) through the palette into 0x00RRGGBB.
+// `portable` forces the plain path that machines without SSSE3 take.
+void palette_convert(const std::uint8_t* pixels, std::uint32_t* out, std::size_t count,
+                     const std::array<Rgb, 16>& palette, bool portable = false);
+
 }  // namespace morvane

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <vector>
 
 #include "platform/platform.h"
 #include "tests/support/png_writer.h"
@@ -68,6 +70,29 @@ TEST_F(Frames, TakeThePageSize) {
     EXPECT_EQ(f.width, 640);
     EXPECT_EQ(f.height, 400);
     EXPECT_EQ(f.pixels.size(), 640u * 400u);
+}
+
+// The fast and the plain conversion agree for every index, masked to 4
+// bits, at every length (the tails after whole blocks of pixels).
+TEST(PaletteConvert, BothPathsAgree) {
+    std::array<Rgb, 16> palette{};
+    for (int i = 0; i < 16; ++i)
+        palette[i] = {static_cast<std::uint8_t>(i * 16 + 1), static_cast<std::uint8_t>(255 - i * 7),
+                      static_cast<std::uint8_t>(i * i)};
+    std::vector<std::uint8_t> pixels(300);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 37 + i / 5);
+    for (std::size_t count : {0u, 1u, 2u, 15u, 16u, 17u, 31u, 33u, 300u}) {
+        std::vector<std::uint32_t> fast(count + 1, 0xDEADBEEF), plain(count + 1, 0xDEADBEEF);
+        palette_convert(pixels.data(), fast.data(), count, palette);
+        palette_convert(pixels.data(), plain.data(), count, palette, true);
+        EXPECT_EQ(fast, plain) << count;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Rgb c = palette[pixels[i] & 15];
+            ASSERT_EQ(plain[i], (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b) << i;
+        }
+        EXPECT_EQ(plain[count], 0xDEADBEEF);  // nothing written past the end
+        EXPECT_EQ(fast[count], 0xDEADBEEF);
+    }
 }
 
 // A picture of text and figures, for a person to look at.
