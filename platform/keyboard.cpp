@@ -134,17 +134,16 @@ void push_key(KeyboardRing& ring, std::uint8_t character, std::uint8_t scan) {
 const std::array<KeyRecord, 512> key_table = make_key_table();
 
 void Platform::on_key_press(int code) {
+    if (handle_control_key(code)) return;
     if (is_modifier(code)) {
         modifier_of(modifiers, code).store(true);
         return;
     }
     if (is_lock(code)) {
         std::atomic<bool>& lock = lock_of(modifiers, code);
-        lock.store(!lock.load());
-        handle_control_key(code);  // Ctrl+Num Lock pauses; a lock key ends a pause
+        lock.store(!lock.load());  // the housekeeping sync corrects it from the system
         return;
     }
-    if (handle_control_key(code)) return;
 
     const KeyRecord* record;
     bool passes_unchanged;

@@ -186,6 +186,14 @@ TEST_F(Keyboard, TheKeyThatEndsAPauseIsDropped) {
     EXPECT_EQ(waiting(), 0);
 }
 
+TEST_F(Keyboard, AModifierThatEndsAPauseIsStillHeld) {
+    p.on_key_press(key_code::pause);
+    p.on_key_press(key_code::shift);
+    EXPECT_EQ(p.control.pause_flag.load() & 1, 0);
+    p.on_key_press(9);
+    EXPECT_EQ(p.read_key(), ext(0x0F));  // Shift+Tab
+}
+
 TEST_F(Keyboard, FifteenKeysWaitAndASixteenthIsDropped) {
     const std::string typed = "abcdefghijklmnop";  // 16 keys
     for (char c : typed) p.on_key_press(c);
