@@ -2,6 +2,7 @@
 // pickup writes what it changed to the save file at once. Only the scroll's
 // test is guarded; the potion and the weapon are tested at their stored
 // anchors on every tick.
+#include "game/save_file.h"
 #include "game/world_segments.h"
 
 namespace morvane {
@@ -47,7 +48,7 @@ step_257:
     g.check(257);
     if (!in_box(g, 258, s.potion_x, s.potion_y)) goto step_270;
     s.potions = s.potions + 1; g.check(262);
-    g.write(263, 16, s.potions);
+    g.write(263, save_file::potions_position, s.potions);
     s.potion_roll = 0;   g.check(265);
     s.potion_placed = 0; g.check(265);
     s.potion_x = -32;    g.check(265);
@@ -59,7 +60,7 @@ step_270:
     s.weapon_held = 1; g.check(276);
     g.random_draw(277, 725, s.weapon_bonus);
     s.brute_ap = s.brute_ap + s.weapon_bonus; g.check(280);
-    g.write(281, 8, s.brute_ap);
+    g.write(281, save_file::brute_ap_position, s.brute_ap);
     s.weapon_roll = 0;   g.check(283);
     s.weapon_placed = 0; g.check(283);
     s.weapon_x = -32;    g.check(283);
