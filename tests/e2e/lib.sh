@@ -131,3 +131,42 @@ box_window() {
     wait_until 30 "the box \"$1\"" has_window "^$1\$"
     box=$(find_window "^$1\$")
 }
+
+# box_shows BOX LINE TEXT: line LINE (from 1) of the box's text reads TEXT.
+box_shows() { shows_row "$1" "$2" "$3" box; }
+
+# click_box_button BOX INDEX [COUNT]: a mouse click on the box's button INDEX (0 is
+# Yes or OK, 1 is No); the buttons are 72 x 24, 12 apart, centred, 16 from
+# the bottom.
+click_box_button() {
+    local geometry width height count
+    geometry=$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p')
+    width=${geometry%x*}
+    height=${geometry#*x}
+    count=${3:-2}
+    local left=$(((width - (count * 72 + (count - 1) * 12)) / 2 + $2 * 84))
+    local before
+    before=$(box_identity "$1")
+    xdotool mousemove --window "$1" $((left + 36)) $((height - 16 - 12)) click 1
+    wait_until 20 "the box to close" box_changed "$1" "$before"
+}
+
+# answer_box BOX KEY...: key presses into the box, which then goes away.
+answer_box() {
+    local target=$1 before
+    before=$(box_identity "$target")
+    shift
+    keys "$target" "$@"
+    wait_until 20 "the box to close" box_changed "$target" "$before"
+}
+
+# A box's caption and first line. The next box may get the same window id
+# (its connection the same resource ids), so a box is told by these.
+box_identity() {
+    local caption
+    caption=$(xdotool getwindowname "$1" 2>/dev/null) || return 0
+    xwd -id "$1" -silent >"$work/box.xwd" 2>/dev/null || return 0
+    echo "$caption|$(xtool text "$work/box.xwd" box | sed -n 1p)"
+}
+
+box_changed() { [ "$(box_identity "$1")" != "$2" ]; }

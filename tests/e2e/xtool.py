@@ -19,6 +19,7 @@ import ctypes
 import ctypes.util
 import gzip
 import select
+import signal
 import struct
 import sys
 import time
@@ -183,7 +184,7 @@ def text_rows(path, cell):
         background = (0, 0, 0)
     else:
         cell_h, first_row, x0, y0 = 16, 0, 16, 16
-        background = rows[y0][x0]
+        background = rows[0][0]
     def printable(code):
         return 32 <= code < 127
 
@@ -250,4 +251,5 @@ def main(argv):
 
 
 if __name__ == "__main__":
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Loading from a folder that does not exist: the open's dialog "Unhandled
+# Error #76", then after Yes the dialogs of the four reads, "Unhandled Error
+# #52", one after the other, answered by key, by mouse and by Tab and Enter.
+# Keys typed into the game's window while a box waits never reach the game.
+# Then No ends the program with exit code 0, without the key prompt.
+source "$(dirname "$0")/lib.sh"
+
+start_game
+game_window
+wait_for_row "$window" 3 "2 - new game"
+keys "$window" 1
+wait_for_row "$window" 4 "enter saved file name? "
+type_text "$window" "nosuchfolder/save"
+keys "$window" Return
+
+box_window "Unhandled Error #76"
+box_shows "$box" 1 "Line: 19 (in main module)" || fail "box: $(screen_text "$box" box | sed -n 1,3p)"
+box_shows "$box" 2 "Path not found" || fail "box: $(screen_text "$box" box | sed -n 1,3p)"
+box_shows "$box" 3 "Continue?" || fail "box: $(screen_text "$box" box | sed -n 1,3p)"
+# Would open the spell book on the map if it reached the key ring.
+keys "$window" 1
+answer_box "$box" y
+
+box_window "Unhandled Error #52"
+box_shows "$box" 1 "Line: 20 (in main module)" || fail "box: $(screen_text "$box" box | sed -n 1,3p)"
+box_shows "$box" 2 "Bad file name or number" || fail "box: $(screen_text "$box" box | sed -n 1,3p)"
+click_box_button "$box" 0
+
+box_window "Unhandled Error #52"
+box_shows "$box" 1 "Line: 21 (in main module)" || fail "box: $(screen_text "$box" box | sed -n 1,3p)"
+answer_box "$box" Return
+
+box_window "Unhandled Error #52"
+box_shows "$box" 1 "Line: 22 (in main module)" || fail "box: $(screen_text "$box" box | sed -n 1,3p)"
+answer_box "$box" y
+
+box_window "Unhandled Error #52"
+box_shows "$box" 1 "Line: 23 (in main module)" || fail "box: $(screen_text "$box" box | sed -n 1,3p)"
+answer_box "$box" Tab Tab Return
+
+# The game goes on with its start values and no save file; the "1" typed
+# while the box waited did not open the spell book.
+wait_for_row "$window" 2 "lives left: 12 "
+sleep 1
+shows_row "$window" 1 "devils banished: 0 /225  poltergists banshed  0 /57" ||
+    fail "the map is gone: $(screen_text "$window" | head -4)"
+
+# The spell book reads the save file, which is not open.
+keys "$window" 1
+box_window "Unhandled Error #52"
+answer_box "$box" Tab Return
+expect_exit 0 20
+echo "PASS"
