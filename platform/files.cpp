@@ -103,7 +103,9 @@ int open_error(int e) {
         case EPERM:
         case EROFS:
         case ETXTBSY:
-        case EBUSY: return permission_denied;
+        case EBUSY:
+        case EWOULDBLOCK:  // a lease that another opener holds
+            return permission_denied;
         case ENXIO:
         case ENODEV: return device_unavailable;
         default: return file_not_found;
