@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -29,14 +30,15 @@ int count_of(const std::vector<int>& steps, int step) {
 }
 
 // Traces every step and keeps the state as it stood when control first left
-// the battle: at the entry of the world tick, the spell-book screen or game
+// a battle: at the entry of the world tick, the spell-book screen or game
 // over. What those sections do afterwards is not the battle's.
 class BattleWatch {
 public:
     explicit BattleWatch(Scenario& sc) : sc_(sc) {
         sc.platform.observe_event_checks([this](int step) {
             sc_.steps.push_back(step);
-            if (!left_ && (step == 33 || step == 567 || step == 797)) {
+            if (step >= 299 && step <= 551) in_battle_ = true;
+            if (in_battle_ && !left_ && (step == 33 || step == 567 || step == 797)) {
                 left_ = true;
                 state_ = sc_.state;
                 boxes_ = sc_.host.boxes.size();
@@ -48,6 +50,7 @@ public:
 
 private:
     Scenario& sc_;
+    bool in_battle_ = false;
     bool left_ = false;
     morvane::GameState state_;
     std::size_t boxes_ = 0;
@@ -92,6 +95,8 @@ struct BruteCase {
     float devil_hp;
     int presses;
 };
+void PrintTo(const BruteCase& c, std::ostream* os) { *os << c.name; }
+
 
 class BruteForce : public testing::TestWithParam<BruteCase> {};
 
@@ -208,6 +213,8 @@ struct LightCase {
     float mp_after, hp_after;
     bool written;
 };
+void PrintTo(const LightCase& c, std::ostream* os) { *os << c.name; }
+
 
 class LightMagic : public testing::TestWithParam<LightCase> {};
 
@@ -370,6 +377,8 @@ struct AnimationCase {
     const char* name;
     bool devil;
 };
+void PrintTo(const AnimationCase& c, std::ostream* os) { *os << c.name; }
+
 
 class DarkMagicAnimation : public testing::TestWithParam<AnimationCase> {};
 
@@ -434,6 +443,8 @@ struct DarkKillCase {
     const char* type;
     bool kill;
 };
+void PrintTo(const DarkKillCase& c, std::ostream* os) { *os << c.name; }
+
 
 class DarkMagicDamage : public testing::TestWithParam<DarkKillCase> {};
 

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "tests/support/scenario.h"
@@ -24,14 +28,15 @@ int count_of(const std::vector<int>& steps, int step) {
 }
 
 // Traces every step and keeps the state as it stood when control first left
-// the battle: at the entry of the world tick, the spell-book screen or game
+// a battle: at the entry of the world tick, the spell-book screen or game
 // over. What those sections do afterwards is not the battle's.
 class BattleWatch {
 public:
     explicit BattleWatch(Scenario& sc) : sc_(sc) {
         sc.platform.observe_event_checks([this](int step) {
             sc_.steps.push_back(step);
-            if (!left_ && (step == 33 || step == 567 || step == 797)) {
+            if (step >= 299 && step <= 551) in_battle_ = true;
+            if (in_battle_ && !left_ && (step == 33 || step == 567 || step == 797)) {
                 left_ = true;
                 state_ = sc_.state;
                 boxes_ = sc_.host.boxes.size();
@@ -43,6 +48,7 @@ public:
 
 private:
     Scenario& sc_;
+    bool in_battle_ = false;
     bool left_ = false;
     morvane::GameState state_;
     std::size_t boxes_ = 0;
@@ -78,6 +84,8 @@ struct SetupCase {
     float hp, damage;
     std::vector<int> steps;
 };
+void PrintTo(const SetupCase& c, std::ostream* os) { *os << c.name; }
+
 
 class BattleSetup : public testing::TestWithParam<SetupCase> {};
 
@@ -121,8 +129,25 @@ TEST(BattleRound, StrikeThatLeavesHitPointsGoesToTheStatus) {
     EXPECT_EQ(sc.state.hp, 1.0f);
     EXPECT_EQ(sc.state.lives, 12.0f);
     EXPECT_EQ(sc.state.devil_roll, 1.0f);
-    EXPECT_TRUE(contains(sc.steps, {348, 366, 367}));
+    std::vector<int> figure = {348, 366};
+    for (int step = 367; step <= 390; ++step) figure.push_back(step);
+    EXPECT_TRUE(contains(sc.steps, figure));  // one step a run, the covered run of 378 included
     EXPECT_TRUE(contains(sc.steps, {390, 393, 393, 409}));
+}
+
+TEST(BattleRound, PoltergeistFigureAndStrike) {
+    Scenario sc;
+    start_values(sc.state);
+    sc.state.poltergeist_roll = 1;
+    sc.state.poltergeist_damage = 1499;
+    sc.state.devil_damage = 2999;
+    sc.trace_steps();
+    sc.run_from(Section::battle_round);
+    EXPECT_EQ(sc.state.hp, 10000.0f - 1499.0f);
+    std::vector<int> figure = {348, 349};
+    for (int step = 350; step <= 364; ++step) figure.push_back(step);
+    figure.insert(figure.end(), {394, 394, 409});
+    EXPECT_TRUE(contains(sc.steps, figure));
 }
 
 TEST(BattleRound, StrikeToExactlyZeroCostsALife) {
@@ -161,6 +186,8 @@ struct ReviveCase {
     float hp_after, mp_after, lives_after;
     bool battle_goes_on;
 };
+void PrintTo(const ReviveCase& c, std::ostream* os) { *os << c.name; }
+
 
 class Revive : public testing::TestWithParam<ReviveCase> {};
 
@@ -281,6 +308,8 @@ struct PoisonCase {
     float enemy_hp;
     int rounds_survived;
 };
+void PrintTo(const PoisonCase& c, std::ostream* os) { *os << c.name; }
+
 
 class Poison : public testing::TestWithParam<PoisonCase> {};
 
@@ -364,4 +393,70 @@ TEST(BattleRound, NoEnemyDrawsNothingStrikesNothingAndOnlyRunLeaves) {
     EXPECT_EQ(count_of(sc.steps, 393) + count_of(sc.steps, 394), 0);
     EXPECT_EQ(count_of(sc.steps, 412) + count_of(sc.steps, 413), 0);
     EXPECT_TRUE(contains(sc.steps, {440, 442, 442, 442, 442, 442, world_tick_entry}));
+}
+
+// ---- Battles met by the world tick ----
+
+namespace {
+
+// At this time of day the first world tick after typing an eight-letter
+// file name meets a devil with 4480 hit points and a strike of 1911.
+constexpr std::int64_t devil_at_first_tick_ms = 36'275'990;
+
+float number_at(const std::vector<std::uint8_t>& bytes, std::size_t position) {
+    float value = 0;
+    if (bytes.size() >= position + 3) std::memcpy(&value, bytes.data() + position - 1, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+TEST(BattleFromWorldTick, NewGameMeetsADevilHealsAndRuns) {
+    Scenario sc;
+    sc.host.time_of_day_ms = devil_at_first_tick_ms;
+    std::vector<std::string> status_rows;
+    std::string tick_row_3;
+    sc.press("2");
+    sc.press("hero.sav\r");
+    sc.then([&] {
+        for (int row : {1, 16, 17}) status_rows.push_back(sc.row_text(row));
+    });
+    sc.press("z");
+    sc.press("b");
+    sc.then([&] { tick_row_3 = sc.row_text(3); });
+    BattleWatch watch(sc);
+    sc.run();
+    ASSERT_TRUE(contains(sc.steps, {289, 290, 291, 299, 300, 311, 313, 314, 315, 316, 319}))
+        << "the clock value no longer meets a devil at the first tick";
+    EXPECT_EQ(status_rows, (std::vector<std::string>{"Devil ( 0 / 225) HP: 4480",
+                                                     "HP: 8089 dark spell AP: 0  dark magic type:",
+                                                     "MP: 25  light magic type:"}));
+    EXPECT_TRUE(contains(sc.steps, {440, 442, 442, 442, 442, 442, world_tick_entry}));
+    EXPECT_EQ(tick_row_3, "mp left: 24   hp left: 6178");
+    EXPECT_EQ(number_at(sc.save_bytes("hero.sav"), 12), 24.0f);
+    EXPECT_TRUE(sc.host.boxes.empty());
+}
+
+TEST(BattleFromWorldTick, LoadedGameWithNoLivesEndsAtTheFirstLoss) {
+    Scenario sc;
+    sc.host.time_of_day_ms = devil_at_first_tick_ms;
+    {
+        // lives 0, brute force 100, mp 0, potions 0 at positions 4, 8, 12, 16
+        std::vector<std::uint8_t> bytes(19, 0);
+        const float values[4] = {0, 100, 0, 0};
+        std::memcpy(bytes.data() + 3, values, sizeof values);
+        std::ofstream(sc.folder / "zero.sav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    sc.press("1");
+    sc.press("zero.sav\r");
+    sc.press("xxxxx");  // five turns pass; the sixth strike takes the last hit points
+    BattleWatch watch(sc);
+    const auto outcome = sc.run();
+    ASSERT_TRUE(contains(sc.steps, {291, 299})) << "the clock value no longer meets a devil at the first tick";
+    EXPECT_EQ(count_of(sc.steps, 319), 6);
+    EXPECT_EQ(watch.state().lives, -1.0f);
+    EXPECT_TRUE(contains(sc.steps, {403, 404, 405, 405, 405, 405, 405, 406, game_over_entry}));
+    EXPECT_TRUE(outcome.halted);
+    EXPECT_EQ(number_at(sc.save_bytes("zero.sav"), 4), 12.0f);  // the ending stores 12
 }

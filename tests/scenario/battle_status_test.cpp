@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -127,6 +128,8 @@ struct TextCase {
     std::function<void(morvane::GameState&)> prepare;
     std::vector<std::pair<int, std::string>> rows;
 };
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
 
 class StatusTexts : public testing::TestWithParam<TextCase> {};
 
