@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/game.h"
 #include "platform/platform.h"
 #include "tests/support/scenario.h"
 #include "tests/support/scripted_host.h"
@@ -440,6 +441,23 @@ TEST_F(Screen, LongItemFromMidRowStartsOnColumnOneAndWraps) {
     EXPECT_EQ(row(2), std::string(80, 'c'));
     EXPECT_EQ(row(3), std::string(20, 'c'));
     cursor_is(4, 1, false);
+}
+
+// The game's print statement on these operations: an error pending before
+// it skips every item and the line end, and its one event check reports it.
+TEST_F(Screen, PrintStatementAfterAnErrorPrintsNothing) {
+    GameState state;
+    Game g{p, state};
+    g.print(410, {"first"});
+    p.raise_error(5);
+    g.print(412, {"a", Game::num(3), "b"});
+    EXPECT_EQ(row(1), "first");
+    EXPECT_EQ(row(2), "");
+    cursor_is(2, 1, false);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, "Line: 412 (in main module)\nIllegal function call\nContinue?");
+    g.print(413, {"a", Game::num(3), "b"});
+    EXPECT_EQ(row(2), "a 3 b");
 }
 
 }  // namespace
