@@ -12,12 +12,17 @@ game_pid=
 private_xvfb=
 helpers=()
 
-xtool() { python3 "$e2e_dir/xtool.py" "$@"; }
+# The system's python when there is one: a version manager's shim costs
+# seconds a call, and the waits call it often.
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3
+xtool() { "$python" "$e2e_dir/xtool.py" "$@"; }
 
 cleanup() {
     set +e
     [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null
-    for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done
+    local i
+    for ((i = ${#helpers[@]} - 1; i >= 0; i--)); do kill "${helpers[i]}" 2>/dev/null; done
     [ -n "$private_xvfb" ] && kill "$private_xvfb" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
@@ -26,6 +31,10 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    if [ -n "${window:-}" ] && [ -n "$game_pid" ] && xwd -id "$window" -silent >"$work/fail.xwd" 2>/dev/null; then
+        echo "--- the window shows:" >&2
+        xtool text "$work/fail.xwd" >&2
+    fi
     for f in stdout stderr; do
         if [ -s "$work/$f" ]; then
             echo "--- program $f:" >&2

@@ -21,9 +21,11 @@ bytes=$(od -An -tx1 -v "$work/hero" | tr -d ' \n')
 [ "$bytes" = "000000""00004041""0000c842""0000c841" ] || fail "the save file holds $bytes"
 
 wait_for_row "$window" 1 "devils banished: 0 /225  poltergists banshed  0 /57"
-shows_row "$window" 2 "lives left: 12 " || fail "row 2: $(screen_text "$window" | sed -n 2p)"
-shows_row "$window" 3 "mp left: 25   hp left: 10000 " || fail "row 3: $(screen_text "$window" | sed -n 3p)"
-shows_row "$window" 4 "press 1 to choose spells  magic potions left: 0 " || fail "row 4: $(screen_text "$window" | sed -n 4p)"
+# The map loop goes back to the world tick every 6000 polls, which clears
+# and prints the rows anew: a shot may catch it in between.
+wait_for_row "$window" 2 "lives left: 12 "
+wait_for_row "$window" 3 "mp left: 25   hp left: 10000 "
+wait_for_row "$window" 4 "press 1 to choose spells  magic potions left: 0 "
 [ "$(ls "$work")" = "$(printf 'hero\nmorvane\nshot.xwd\nstderr\nstdout')" ] || fail "files beside the program: $(ls "$work")"
 
 keys "$window" alt+F4

@@ -132,27 +132,24 @@ def delete(window):
 
 
 def read_xwd(path):
-    """(width, height, rows of (r, g, b) tuples) of an xwd file."""
+    """(width, height, rows): each row the bytes R, G, B of every pixel."""
     data = open(path, "rb").read()
     fields = struct.unpack(">25I", data[:100])
     header_size, _, _, _, width, height = fields[:6]
     byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
-    red_mask, green_mask, blue_mask = fields[14:17]
+    masks = fields[14:17]
     ncolors = fields[19]
     # xwd may write the depth as the bits per pixel; the line length tells.
-    if bits_per_pixel not in (24, 32) or bytes_per_line < 4 * width:
-        sys.exit("xtool: only xwd images of 4 bytes a pixel are read")
+    if bits_per_pixel not in (24, 32) or bytes_per_line < 4 * width or masks != (0xFF0000, 0xFF00, 0xFF):
+        sys.exit("xtool: only xwd images of 4 bytes a pixel in RGB order are read")
+    red, green, blue = (2, 1, 0) if byte_order == 0 else (1, 2, 3)
     offset = header_size + ncolors * 12
-    endian = "<" if byte_order == 0 else ">"
-
-    def shift(mask):
-        return (mask & -mask).bit_length() - 1
-
-    rs, gs, bs = shift(red_mask), shift(green_mask), shift(blue_mask)
     rows = []
     for y in range(height):
-        line = struct.unpack_from("%s%dI" % (endian, width), data, offset + y * bytes_per_line)
-        rows.append([((p & red_mask) >> rs, (p & green_mask) >> gs, (p & blue_mask) >> bs) for p in line])
+        line = data[offset + y * bytes_per_line:offset + y * bytes_per_line + 4 * width]
+        rgb = bytearray(3 * width)
+        rgb[0::3], rgb[1::3], rgb[2::3] = line[red::4], line[green::4], line[blue::4]
+        rows.append(bytes(rgb))
     return width, height, rows
 
 
@@ -162,11 +159,7 @@ def read_ppm(path):
     if parts[0] != b"P6" or parts[3] != b"255":
         sys.exit("xtool: not a binary 8-bit PPM")
     width, height, pixels = int(parts[1]), int(parts[2]), parts[4]
-    rows = []
-    for y in range(height):
-        line = pixels[y * width * 3:(y + 1) * width * 3]
-        rows.append([tuple(line[i:i + 3]) for i in range(0, len(line), 3)])
-    return width, height, rows
+    return width, height, [pixels[y * width * 3:(y + 1) * width * 3] for y in range(height)]
 
 
 def font():
@@ -176,38 +169,47 @@ def font():
     return [raw[4 + 16 * c:4 + 16 * (c + 1)] for c in range(256)]
 
 
-def text_rows(path, cell):
+def ink_row(rgb, background):
+    """One byte a pixel: 1 where the pixel is not the background colour."""
+    pixels = [rgb[i:i + 3] for i in range(0, len(rgb), 3)]
+    return bytes(map(background.__ne__, pixels))
+
+
+def text_rows(path, cell, only_row=None):
     width, height, rows = read_xwd(path)
     glyphs = font()
     if cell == "game":
         cell_h, first_row, x0, y0 = 14, 1, 0, 0
-        background = (0, 0, 0)
+        background = b"\0\0\0"  # the game never changes its background colour
     else:
         cell_h, first_row, x0, y0 = 16, 0, 16, 16
-        background = rows[0][0]
+        background = rows[0][0:3]
+
     def printable(code):
         return 32 <= code < 127
 
     patterns = {}  # a printable code wins over a look-alike; the blank is 0x20
     for code in range(256):
-        key = bytes(glyphs[code][first_row:first_row + cell_h])
+        key = b"".join(bytes((g >> (7 - i)) & 1 for i in range(8)) for g in glyphs[code][first_row:first_row + cell_h])
         if key not in patterns or code == 0x20 or (printable(code) and not printable(patterns[key])):
             if patterns.get(key) != 0x20:
                 patterns[key] = code
     lines = []
-    for top in range(y0, height - cell_h + 1, cell_h):
+    for number, top in enumerate(range(y0, height - cell_h + 1, cell_h), start=1):
+        if only_row is not None and number != only_row:
+            lines.append("")
+            continue
+        ink = [ink_row(rows[top + j], background) for j in range(cell_h)]
         line = ""
         for left in range(x0, width - 8 + 1, 8):
-            cell_bits = bytes(
-                sum(0x80 >> i for i in range(8) if rows[top + j][left + i] != background) for j in range(cell_h))
-            code = patterns.get(cell_bits)
-            line += chr(code) if code is not None and 32 <= code < 127 else "?"
+            code = patterns.get(b"".join(r[left:left + 8] for r in ink))
+            line += chr(code) if code is not None and printable(code) else "?"
         lines.append(line.rstrip())
     return lines
 
 
 def row_matches(path, row, expected, cell):
-    lines = text_rows(path, cell)
+    lines = text_rows(path, cell, row)
     if row < 1 or row > len(lines):
         return False
     shown = lines[row - 1].ljust(len(expected))
@@ -226,10 +228,11 @@ def compare(shot, expected):
     if (w1, h1) != (w2, h2):
         print("size %dx%d, expected %dx%d" % (w1, h1, w2, h2))
         return 1
-    wrong = [(x, y) for y in range(h1) for x in range(w1) if a[y][x] != b[y][x]]
+    wrong = [(x, y) for y in range(h1) if a[y] != b[y] for x in range(w1) if a[y][3 * x:3 * x + 3] != b[y][3 * x:3 * x + 3]]
     if wrong:
         x, y = wrong[0]
-        print("%d pixels differ; first at %d,%d: %s, expected %s" % (len(wrong), x, y, a[y][x], b[y][x]))
+        print("%d pixels differ; first at %d,%d: %s, expected %s"
+              % (len(wrong), x, y, a[y][3 * x:3 * x + 3].hex(), b[y][3 * x:3 * x + 3].hex()))
         return 1
     return 0
 
