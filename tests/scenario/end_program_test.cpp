@@ -62,27 +62,31 @@ TEST(EndProgram, KeysPressedBeforeThePromptDoNotEndTheProgram) {
 
 TEST(EndProgram, TheNextKeyEndsTheProgram) {
     Scenario sc;
-    sc.idle(3);  // the drain's yield and poll, then the first wait's poll find nothing
     sc.press_after_wait("y");
     const Outcome outcome = end_the_program(sc, "x");
     EXPECT_TRUE(outcome.halted);
     EXPECT_TRUE(outcome.program_ended);
     EXPECT_FALSE(outcome.script_ran_out);
-    EXPECT_EQ(sc.host.slept_ms, 200);  // waits of 100 ms
+    EXPECT_EQ(sc.host.slept_ms, 100);  // one wait of 100 ms
     EXPECT_EQ(sc.platform.keyboard_ring.head.load(), sc.platform.keyboard_ring.tail.load());
 }
 
 TEST(EndProgram, AStopWhileItWaitsEndsTheProgramAtOnce) {
     Scenario sc;
-    sc.idle(2);
-    sc.then([&sc] { sc.platform.control.stop_flag.store(1); });  // the housekeeping thread's stop
-    sc.idle(1000);
-    sc.press_after_wait("y");
+    int waits_at_stop = -1;
+    sc.host.on_sleep = [&sc, &waits_at_stop](std::int64_t) {
+        // The housekeeping thread's stop, during the third wait.
+        if (sc.host.slept_ms == 300) {
+            sc.platform.control.stop_flag.store(1);
+            waits_at_stop = 3;
+        }
+    };
+    sc.idle(1000);  // polls that find nothing, so that only the stop ends the wait
     const Outcome outcome = end_the_program(sc, "");
     EXPECT_TRUE(outcome.halted);
     EXPECT_FALSE(outcome.program_ended);
-    // The stop came at the second wait's poll; the third wait's sleep saw it.
-    EXPECT_EQ(sc.host.slept_ms, 300);
+    EXPECT_EQ(waits_at_stop, 3);
+    EXPECT_EQ(sc.host.slept_ms, 300);  // no further wait, no further poll
 }
 
 }  // namespace
