@@ -250,6 +250,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, LightMagic,
                                          LightCase{"refused_below_zero", -1, 300, -1, 1000, false}),
                          [](const testing::TestParamInfo<LightCase>& case_info) { return std::string(case_info.param.name); });
 
+TEST(LightMagic, AFailedWriteIsReportedAtStep453AndTheHealStillHappens) {
+    Scenario sc;
+    devil_battle(sc, 3000, 0);
+    sc.state.mp = 5;
+    sc.state.light_ap = 300;
+    sc.press("z");  // no save file is open
+    sc.run_from(Section::battle_keys);
+    ASSERT_EQ(sc.host.boxes.size(), 1u);
+    EXPECT_EQ(sc.host.boxes[0].caption, "Unhandled Error #52");
+    EXPECT_NE(sc.host.boxes[0].text.find("Line: 453 "), std::string::npos);
+    EXPECT_EQ(sc.state.mp, 4.0f);
+    EXPECT_EQ(sc.state.hp, 10300.0f);
+}
+
 TEST(Potion, AddsThreeAndIsNotWritten) {
     Scenario sc;
     devil_battle(sc, 3000, 0);
