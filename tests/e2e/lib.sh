@@ -22,7 +22,10 @@ cleanup() {
     set +e
     [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null
     local i
-    for ((i = ${#helpers[@]} - 1; i >= 0; i--)); do kill "${helpers[i]}" 2>/dev/null; done
+    for ((i = ${#helpers[@]} - 1; i >= 0; i--)); do
+        kill "${helpers[i]}" 2>/dev/null
+        wait "${helpers[i]}" 2>/dev/null
+    done
     [ -n "$private_xvfb" ] && kill "$private_xvfb" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
@@ -65,6 +68,9 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
     wait_until 20 "Xvfb on $DISPLAY" xdpyinfo
 fi
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
+# Mesa's software renderer on the calling thread: its worker threads
+# synchronise in ways that ThreadSanitizer cannot see.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 
 # start_game [VAR=value...]: the program from its temporary folder.
 start_game() {
@@ -85,6 +91,7 @@ expect_exit() {
     wait "$game_pid" || status=$?
     game_pid=
     [ "$status" -eq "$code" ] || fail "exit code $status, expected $code"
+    ! grep -q -e 'Sanitizer' -e 'runtime error:' "$work/stderr" || fail "a sanitizer reported a fault"
 }
 
 # find_window PATTERN: the id of the program's window whose name matches.
