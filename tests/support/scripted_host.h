@@ -40,7 +40,8 @@ public:
     std::function<void(std::int64_t)> on_sleep;  // runs after every sleep
 
     std::int64_t elapsed_ms() override { return now_ms; }
-    std::int64_t wall_clock_second() override { return epoch_second + (wall_clock_reads++ > 0 ? 1 : 0); }
+    // Each reading is a second later, so start_clock sees the change at once.
+    std::int64_t wall_clock_second() override { return epoch_second + wall_clock_reads++; }
     std::int64_t local_time_of_day_ms(std::int64_t) override { return time_of_day_ms; }
     void sleep_ms(std::int64_t ms) override {
         now_ms += ms;
