@@ -165,9 +165,11 @@ void upload(const Frame& frame) {
     if (state->texture == 0) glGenTextures(1, &state->texture);
     glBindTexture(GL_TEXTURE_2D, state->texture);
     if (frame.width > state->texture_width || frame.height > state->texture_height) {
-        // One power-of-two texture, so even plain OpenGL 1.1 takes it.
-        state->texture_width = power_of_two_at_least(frame.width);
-        state->texture_height = power_of_two_at_least(frame.height);
+        // The frame's own size where the driver takes any size, else the
+        // next powers of two, which plain OpenGL 1.1 takes.
+        const bool any_size = GLEW_VERSION_2_0 || GLEW_ARB_texture_non_power_of_two;
+        state->texture_width = any_size ? frame.width : power_of_two_at_least(frame.width);
+        state->texture_height = any_size ? frame.height : power_of_two_at_least(frame.height);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
