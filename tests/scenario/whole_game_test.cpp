@@ -1,0 +1,316 @@
+// Whole games from the title menu to the end of the program: one won, and
+// lost ones, through the real sections, with the keys and the clock values
+// chosen as the game goes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/tune.h"
+#include "tests/support/draw_search.h"
+#include "tests/support/scenario.h"
+
+namespace morvane {
+namespace {
+
+using test::Enemy;
+using test::Outcome;
+using test::Scenario;
+using test::TickResult;
+
+const char* const victory_text = "You have won! all devils have been banished!";
+const char* const game_over_text = "You are out of lives. Game over. :(";
+
+struct Record {
+    float word1, word2, word3, kind, type, power, extra, tag;
+};
+
+// lives, brute_ap, mp and potions at positions 4, 8, 12 and 16, then the records.
+void write_save(const Scenario& sc, const std::string& name, const float (&values)[4],
+                const std::vector<Record>& records = {}) {
+    std::vector<std::uint8_t> bytes(19, 0);
+    std::memcpy(bytes.data() + 3, values, sizeof values);
+    for (const Record& r : records) {
+        std::uint8_t raw[32];
+        std::memcpy(raw, &r, sizeof raw);
+        bytes.insert(bytes.end(), raw, raw + 32);
+    }
+    std::ofstream(sc.folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+float number_at(const std::vector<std::uint8_t>& bytes, std::size_t position) {
+    float v = 0;
+    if (bytes.size() >= position + 3) std::memcpy(&v, bytes.data() + position - 1, sizeof v);
+    return v;
+}
+
+// The bytes of the file but positions 4 to 7 (lives).
+std::vector<std::uint8_t> without_lives(std::vector<std::uint8_t> bytes) {
+    for (std::size_t i = 3; i < 7 && i < bytes.size(); ++i) bytes[i] = 0;
+    return bytes;
+}
+
+bool reaches_map(const TickResult& r) { return r.next == Section::map_loop; }
+
+std::string number_item(float v) { return Platform::number_to_text(v) + " "; }
+
+// Drives a game from battle to battle. Before the key whose tick is to meet
+// an enemy it sets the clock that makes the tick meet one; when no clock can
+// (the random state's low byte rules every seed out), it sets one that leads
+// to the map and takes the spell book's way back ("1", then space) for
+// another tick. Call only from the last event of the script.
+class Campaign {
+public:
+    explicit Campaign(Scenario& sc) : sc_(sc) {}
+
+    std::function<void()> on_battle;                // at the key loop of every battle met
+    std::function<bool(const TickResult&)> also;    // what else the battle is to be
+    int detours = 0;
+
+    // Presses `key`; the tick that follows, from `tick_state`, is to meet `enemy`.
+    void press_into_battle(const GameState& tick_state, const std::string& key, Enemy enemy) {
+        if (auto t = find_encounter_clock(sc_.platform, tick_state, sc_.host.now_ms, enemy, also)) {
+            sc_.host.now_ms = *t;
+            sc_.press(key);
+            sc_.then(on_battle);
+            return;
+        }
+        const auto map = find_tick_clock(sc_.platform, tick_state, sc_.host.now_ms, reaches_map);
+        if (!map) {
+            ADD_FAILURE() << "no clock value leads to the map";
+            return;
+        }
+        sc_.host.now_ms = *map;
+        ++detours;
+        sc_.press(key);
+        sc_.press("1");
+        sc_.then([this, enemy] { press_into_battle(sc_.state, " ", enemy); });
+    }
+
+private:
+    Scenario& sc_;
+};
+
+// ---- Victory ----
+
+// A hero whose brute force banishes any devil at once and whose dark spell
+// (record 0) banishes any poltergeist; the light spell (record 1) heals so
+// much that 282 first strikes cannot take the hit points.
+const Record dark_spell{1, 2, 6, 1, 0, 1e6f, 0, 3};
+const Record light_spell{3, 4, 5, 2, 5, 1e8f, 7, 3};
+
+TEST(WholeGame, PlayedToVictory) {
+    Scenario sc;
+    write_save(sc, "win.sav", {5, 1e7f, 200, 2}, {dark_spell, light_spell});
+    const std::vector<std::uint8_t> before = sc.save_bytes("win.sav");
+    sc.host.time_of_day_ms = 8 * 3600 * 1000;
+
+    std::vector<std::string> book_rows;
+    int devils_met = 0, poltergeists_met = 0;
+    std::vector<std::string> wrong_lines;
+    bool healed = false, lost_a_life = false;
+    Campaign campaign(sc);
+
+    // Each battle: the killing key, the tick after it aimed at the next enemy.
+    campaign.on_battle = [&] {
+        GameState& s = sc.state;
+        if (s.lives != 5) lost_a_life = true;
+        if (!healed) {
+            // The first battle heals once ("z", which writes mp) and fights on.
+            healed = true;
+            sc.press("z");
+            sc.then(campaign.on_battle);
+            return;
+        }
+        GameState after = s;
+        std::string line;
+        if (s.devil_roll == 1) {
+            line = "Devil (" + number_item(s.devils_banished) + "/ 225) HP:";
+            ++devils_met;
+            after.devils_banished = s.devils_banished + 1;
+            after.devil_roll = 0;
+        } else if (s.poltergeist_roll == 1) {
+            line = "Poultergist (" + number_item(s.poltergeists_banished) + "/ 57) HP:";
+            ++poltergeists_met;
+            after.poltergeists_banished = s.poltergeists_banished + 1;
+            after.poltergeist_roll = 0;
+            after.mp = s.mp - 2;
+        } else {
+            ADD_FAILURE() << "no enemy at a battle's key loop";
+            return;
+        }
+        if (sc.row_text(1).rfind(line, 0) != 0 && wrong_lines.size() < 5) wrong_lines.push_back(sc.row_text(1));
+        const std::string key = s.devil_roll == 1 ? " " : "m";
+        if (after.poltergeists_banished == 57) {
+            sc.press(key);
+            sc.idle(1);  // the prompt's drain
+            sc.press_after_wait("k");
+            return;
+        }
+        campaign.press_into_battle(after, key, after.devils_banished < 225 ? Enemy::devil : Enemy::poltergeist);
+    };
+
+    sc.press("1");
+    sc.press("win.sav");
+    sc.then([&] { sc.host.now_ms = *find_tick_clock(sc.platform, sc.state, sc.host.now_ms, reaches_map); });
+    sc.press("\r");
+    // On the map: the book, the dark spell chosen on record 0, the light one on record 1.
+    sc.press("1c");
+    sc.then([&] { book_rows = {sc.row_text(2), sc.row_text(3), sc.row_text(4)}; });
+    sc.press("xc");
+    sc.then([&] {
+        book_rows.push_back(sc.row_text(3));
+        campaign.press_into_battle(sc.state, " ", Enemy::devil);
+    });
+
+    const Outcome outcome = sc.run();
+    RecordProperty("ticks_without_a_battle", campaign.detours);
+
+    EXPECT_EQ(book_rows, (std::vector<std::string>{"dark magic spell: type:nonname:nuvgo equda emeno",
+                                                    "light magic spell: type:helname:dmasus dmasus dmasus",
+                                                    "spell selection name: nuvgo equda emeno  type: non",
+                                                    "light magic spell: type:helname:nousus samius targus"}));
+    EXPECT_EQ(devils_met, 225);
+    EXPECT_EQ(poltergeists_met, 57);
+    EXPECT_TRUE(wrong_lines.empty()) << wrong_lines.front();
+    EXPECT_FALSE(lost_a_life);
+
+    EXPECT_TRUE(outcome.halted);
+    EXPECT_TRUE(outcome.program_ended);
+    EXPECT_FALSE(outcome.script_ran_out);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_TRUE(sc.host.boxes.empty());
+    EXPECT_EQ(sc.state.devils_banished, 225);
+    EXPECT_EQ(sc.state.poltergeists_banished, 57);
+
+    EXPECT_EQ(sc.row_text(1), victory_text);
+    for (int row = 2; row <= 24; ++row) EXPECT_EQ(sc.row_text(row), "") << row;
+    EXPECT_EQ(sc.row_text(25), "Press any key to continue");
+    EXPECT_EQ(sc.cell_foreground(1, 1), 7);
+
+    // The tune went to the stream whole, and its wait passed before the prompt's.
+    TuneStream* stream = sc.platform.tune->stream.load();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->waiting_blocks(), 220186u / 4096);
+    EXPECT_GE(sc.host.slept_ms, 4492 + 100);
+
+    // 12 lives; mp as the one light-magic cast wrote it (dark magic took 114
+    // more in memory only); brute force, potions and the book as written.
+    EXPECT_EQ(sc.state.mp, 85.0f);
+    const std::vector<std::uint8_t> after = sc.save_bytes("win.sav");
+    EXPECT_EQ(number_at(after, 4), 12.0f);
+    EXPECT_EQ(number_at(after, 12), 199.0f);
+    std::vector<std::uint8_t> expected = before;
+    const float mp_written = 199;
+    std::memcpy(expected.data() + 11, &mp_written, 4);
+    EXPECT_EQ(without_lives(after), without_lives(expected));
+    EXPECT_TRUE(sc.platform.file_number_table.empty());
+}
+
+// ---- Game over ----
+
+struct LossCase {
+    const char* name;
+    bool new_game;
+    float file_values[4];  // what the file holds before the game
+    std::vector<float> lives_after_each_loss;
+};
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<float> countdown(float from, float to) {
+    std::vector<float> v;
+    for (float l = from; l >= to; l -= 1) v.push_back(l);
+    return v;
+}
+
+class GameOver : public testing::TestWithParam<LossCase> {};
+
+// Devils that strike hard, met one after another, until the lost life that
+// leaves exactly -1; each battle passes its rounds with "x" (no potions).
+TEST_P(GameOver, EndsAtTheLifeThatLeavesMinusOne) {
+    const LossCase& c = GetParam();
+    Scenario sc;
+    write_save(sc, "lose.sav", c.file_values);
+    const std::vector<std::uint8_t> before = sc.save_bytes("lose.sav");
+    sc.host.time_of_day_ms = 20 * 3600 * 1000;
+
+    std::vector<float> lives_after_loss;
+    float lives_at_game_over = 99;
+    int battles = 0;
+    sc.platform.observe_event_checks([&](int step) {
+        if (step == 403) lives_after_loss.push_back(sc.state.lives);
+        if (step == 797) lives_at_game_over = sc.state.lives;
+    });
+    const auto hard_strike = [](const TickResult& r) { return r.state.devil_damage >= 2000; };
+
+    Campaign campaign(sc);
+    campaign.also = hard_strike;
+    campaign.on_battle = [&] {
+        GameState& s = sc.state;
+        if (s.devil_roll != 1 || s.devil_damage < 2000) {
+            ADD_FAILURE() << "not in the battle that the clock was chosen for";
+            return;
+        }
+        ++battles;
+        // The rounds that the hit points last: each "x" (no potion) passes one.
+        int strikes = 0;
+        for (float hp = s.hp; hp > 0; hp = hp - s.devil_damage) ++strikes;
+        const std::string keys(static_cast<std::size_t>(strikes), 'x');
+        GameState after = s;
+        after.lives = s.lives - 1;
+        after.hp = 10000;
+        after.devil_roll = 0;
+        if (after.lives == -1) {
+            sc.press(keys);
+            sc.idle(1);  // the prompt's drain
+            sc.press_after_wait("k");
+            return;
+        }
+        campaign.press_into_battle(after, keys, Enemy::devil);
+    };
+
+    sc.press(c.new_game ? "2" : "1");
+    sc.press("lose.sav");
+    sc.then([&] { campaign.press_into_battle(sc.state, "\r", Enemy::devil); });
+
+    const Outcome outcome = sc.run();
+
+    EXPECT_EQ(lives_after_loss, c.lives_after_each_loss);
+    EXPECT_EQ(battles, static_cast<int>(c.lives_after_each_loss.size()));
+    EXPECT_EQ(lives_at_game_over, -1.0f);
+    EXPECT_TRUE(outcome.halted);
+    EXPECT_TRUE(outcome.program_ended);
+    EXPECT_FALSE(outcome.script_ran_out);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_TRUE(sc.host.boxes.empty());
+
+    EXPECT_EQ(sc.row_text(1), game_over_text);
+    for (int row = 2; row <= 24; ++row) EXPECT_EQ(sc.row_text(row), "") << row;
+    EXPECT_EQ(sc.row_text(25), "Press any key to continue");
+    EXPECT_EQ(sc.cell_foreground(1, 1), 7);
+
+    const std::vector<std::uint8_t> after = sc.save_bytes("lose.sav");
+    EXPECT_EQ(number_at(after, 4), 12.0f);
+    std::vector<std::uint8_t> expected = before;
+    if (c.new_game) {
+        // The new game wrote 25 at 12 and 100 at 8; potions stay as they were.
+        const float mp = 25, brute_ap = 100;
+        std::memcpy(expected.data() + 11, &mp, 4);
+        std::memcpy(expected.data() + 7, &brute_ap, 4);
+    }
+    EXPECT_EQ(without_lives(after), without_lives(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameOver,
+    testing::Values(LossCase{"NewGameLosesThirteenLives", true, {3, 50, 9, 4}, countdown(11, -1)},
+                    LossCase{"LoadedGameWithNoLivesLosesOne", false, {0, 100, 7, 3}, {-1}}),
+    [](const testing::TestParamInfo<LossCase>& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,50 @@
+#pragma once
+// Clock values chosen by a test: what the next world tick does at a given
+// elapsed time, found by running that tick on copies of the game state and
+// of the platform's random state in a throwaway game.
+//
+// Within one tick the clock does not move, so every draw reseeds the
+// generator with the same 16 bits; only the low byte of the random state,
+// which a reseed keeps and which no clock value changes, tells the draws
+// apart. A tick's outcome is therefore one of at most 65536, one per seed,
+// and for some random states no seed at all meets an enemy in the next tick:
+// a tick that meets none changes the low byte for the one after it.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "game/game.h"
+
+namespace morvane::test {
+
+// What one world tick did: the section it handed control to (battle_setup,
+// map_loop or victory) and the state as it stood then; for a battle, after
+// the enemy's stats were rolled.
+struct TickResult {
+    Section next = Section::map_loop;
+    GameState state;
+};
+
+// Runs the next world tick of `state` with `platform`'s random state and
+// time base, the host's elapsed time being `now_ms`. The real game is left
+// untouched; the throwaway game has no save file open, which changes no draw.
+TickResult next_tick(const Platform& platform, const GameState& state, std::int64_t now_ms);
+
+// The first elapsed time from `from_ms` on, in steps of the clock, at which
+// the next tick gives what `wanted` asks; none when a whole day has none.
+// Runs a tick for every new seed: for outcomes that are not rare.
+std::optional<std::int64_t> find_tick_clock(const Platform& platform, const GameState& state, std::int64_t from_ms,
+                                            const std::function<bool(const TickResult&)>& wanted);
+
+enum class Enemy { devil, poltergeist };
+
+// An elapsed time from `from_ms` on at which the next tick meets `enemy`
+// (and its result also satisfies `also`, when given); none when no seed can
+// give it from this random state. Only the seeds whose encounter draw gives
+// 1 with a low byte that the encounter draw met in a trial tick are tried.
+std::optional<std::int64_t> find_encounter_clock(const Platform& platform, const GameState& state,
+                                                 std::int64_t from_ms, Enemy enemy,
+                                                 const std::function<bool(const TickResult&)>& also = {});
+
+}  // namespace morvane::test
