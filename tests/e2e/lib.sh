@@ -72,6 +72,14 @@ export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 # synchronise in ways that ThreadSanitizer cannot see.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 
+# watch_windows LOG [DISPLAY]: records the top-level windows created and
+# resized on the display into LOG, until the test ends.
+watch_windows() {
+    (exec env DISPLAY="${2:-$DISPLAY}" "$python" "$e2e_dir/xtool.py" watch 250 >"$1") &
+    helpers+=($!)
+    wait_until 10 "the window watcher" grep -q '^ready' "$1"
+}
+
 # start_game [VAR=value...]: the program from its temporary folder.
 start_game() {
     (cd "$work" && exec env "$@" ./morvane >"$work/stdout" 2>"$work/stderr") &

@@ -5,9 +5,7 @@
 # without GLX).
 source "$(dirname "$0")/lib.sh"
 
-xtool watch 60 >"$work/watch.log" &
-helpers+=($!)
-wait_until 10 "the window watcher" grep -q '^ready' "$work/watch.log"
+watch_windows "$work/watch.log"
 start_game ALSOFT_DRIVERS=nosuchbackend
 expect_exit 111 20
 sleep 0.5
@@ -20,9 +18,7 @@ done
 Xvfb "$no_glx" -screen 0 1280x1024x24 -nolisten tcp -extension GLX >/dev/null 2>&1 &
 helpers+=($!)
 wait_until 20 "Xvfb without GLX on $no_glx" xdpyinfo -display "$no_glx"
-DISPLAY=$no_glx xtool watch 60 >"$work/watch-no-glx.log" &
-helpers+=($!)
-wait_until 10 "the window watcher" grep -q '^ready' "$work/watch-no-glx.log"
+watch_windows "$work/watch-no-glx.log" "$no_glx"
 start_game DISPLAY="$no_glx"
 expect_exit 1 20
 sleep 0.5

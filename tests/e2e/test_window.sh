@@ -6,9 +6,7 @@ source "$(dirname "$0")/lib.sh"
 
 "$expected_frame_tool" title "$work/expected.ppm" || fail "cannot make the expected frame"
 
-xtool watch 60 >"$work/watch.log" &
-helpers+=($!)
-wait_until 10 "the window watcher" grep -q '^ready' "$work/watch.log"
+watch_windows "$work/watch.log"
 
 start_game
 game_window
