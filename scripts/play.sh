@@ -3,5 +3,5 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DMORVANE_BENCH=OFF >/dev/null
+"$root/scripts/build.sh" "$root/build/release" "-DCMAKE_BUILD_TYPE=Release" morvane >/dev/null
 exec "$root/build/release/morvane"

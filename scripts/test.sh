@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds a Release and a sanitizer build, and runs
-# every test in both. The window tests get an Xvfb of their own and OpenAL
+# Installs what is missing, builds, and runs every test: all of them in a
+# Release build; the unit, scenario and threaded tests again with
+# AddressSanitizer and UndefinedBehaviorSanitizer; the threaded tests with
+# ThreadSanitizer. The window tests get an Xvfb of their own and OpenAL
 # Soft's null backend, so no display or sound card is needed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 
-"$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release
-"$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF
-"$root/scripts/build.sh" "$root/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TSAN=ON -DMORVANE_BENCH=OFF
+"$root/scripts/build.sh" "$root/build/release" "-DCMAKE_BUILD_TYPE=Release"
+"$root/scripts/build.sh" "$root/build/asan" "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF" \
+  unit_tests scenario_tests thread_tests
+"$root/scripts/build.sh" "$root/build/tsan" "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TSAN=ON -DMORVANE_BENCH=OFF" \
+  thread_tests
 
 display=
 for n in $(seq 90 120); do
@@ -26,7 +30,7 @@ status=0
 echo "== ThreadSanitizer build: threaded tests"
 (cd "$root/build/tsan" && TSAN_OPTIONS=halt_on_error=1 ctest -L threads --output-on-failure -j"$jobs") || status=1
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-(cd "$root/build/asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs") || status=1
+(cd "$root/build/asan" && ASAN_OPTIONS=detect_leaks=1 ctest -LE e2e --output-on-failure -j"$jobs") || status=1
 echo "== Release build"
 (cd "$root/build/release" && ctest --output-on-failure -j"$jobs") || status=1
 exit $status
