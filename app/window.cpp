@@ -102,8 +102,19 @@ void press(int code) {
     state->platform->on_key_press(code);
 }
 
+// A modifier released while another window had the keys (Alt+Tab to
+// another program) never sends us its release: the state of each press
+// corrects it, or every later key would count as held with Alt.
+void release_stale_modifiers(int held) {
+    Platform& platform = *state->platform;
+    if (!(held & GLUT_ACTIVE_SHIFT) && platform.modifiers.shift.load()) platform.on_key_release(key_code::shift);
+    if (!(held & GLUT_ACTIVE_CTRL) && platform.modifiers.ctrl.load()) platform.on_key_release(key_code::ctrl);
+    if (!(held & GLUT_ACTIVE_ALT) && platform.modifiers.alt.load()) platform.on_key_release(key_code::alt);
+}
+
 void keyboard_callback(unsigned char character, int, int) {
     const int modifiers = glutGetModifiers();
+    release_stale_modifiers(modifiers);
     const bool ctrl = (modifiers & GLUT_ACTIVE_CTRL) != 0;
     int produced = character;
     if (ctrl) {
@@ -120,6 +131,7 @@ void keyboard_up_callback(unsigned char, int, int) {
 }
 
 void special_callback(int key, int, int) {
+    release_stale_modifiers(glutGetModifiers());
     if (const int code = keys::special_code(key)) press(code);
 }
 

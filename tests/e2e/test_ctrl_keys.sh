@@ -4,12 +4,18 @@
 # 8 for Ctrl+Backspace and Ctrl+H). In the line editor: Ctrl+Enter gives 10
 # (ignored), Ctrl+2 an extended key (passed over), Ctrl+Space a blank,
 # Ctrl+H Backspace, Delete and Ctrl+Backspace the extended Delete (passed
-# over), and Ctrl+M 13, which ends the line.
+# over), and Ctrl+M 13, which ends the line. First, an Alt released while
+# another window had the keys does not stay held for the game.
 source "$(dirname "$0")/lib.sh"
 
 start_game
 game_window
 wait_for_row "$window" 3 "2 - new game"
+root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+xdotool windowfocus --sync "$window"
+xdotool keydown alt
+xdotool windowfocus --sync "$root"
+xdotool keyup alt
 keys "$window" 2
 wait_for_row "$window" 4 "enter a save file name? "
 
