@@ -17,6 +17,7 @@
 namespace morvane {
 namespace {
 
+using test::Campaign;
 using test::Enemy;
 using test::Outcome;
 using test::Scenario;
@@ -55,46 +56,7 @@ std::vector<std::uint8_t> without_lives(std::vector<std::uint8_t> bytes) {
     return bytes;
 }
 
-bool reaches_map(const TickResult& r) { return r.next == Section::map_loop; }
-
 std::string number_item(float v) { return Platform::number_to_text(v) + " "; }
-
-// Drives a game from battle to battle. Before the key whose tick is to meet
-// an enemy it sets the clock that makes the tick meet one; when no clock can
-// (the random state's low byte rules every seed out), it sets one that leads
-// to the map and takes the spell book's way back ("1", then space) for
-// another tick. Call only from the last event of the script.
-class Campaign {
-public:
-    explicit Campaign(Scenario& sc) : sc_(sc) {}
-
-    std::function<void()> on_battle;                // at the key loop of every battle met
-    std::function<bool(const TickResult&)> also;    // what else the battle is to be
-    int detours = 0;
-
-    // Presses `key`; the tick that follows, from `tick_state`, is to meet `enemy`.
-    void press_into_battle(const GameState& tick_state, const std::string& key, Enemy enemy) {
-        if (auto t = find_encounter_clock(sc_.platform, tick_state, sc_.host.now_ms, enemy, also)) {
-            sc_.host.now_ms = *t;
-            sc_.press(key);
-            sc_.then(on_battle);
-            return;
-        }
-        const auto map = find_tick_clock(sc_.platform, tick_state, sc_.host.now_ms, reaches_map);
-        if (!map) {
-            ADD_FAILURE() << "no clock value leads to the map";
-            return;
-        }
-        sc_.host.now_ms = *map;
-        ++detours;
-        sc_.press(key);
-        sc_.press("1");
-        sc_.then([this, enemy] { press_into_battle(sc_.state, " ", enemy); });
-    }
-
-private:
-    Scenario& sc_;
-};
 
 // ---- Victory ----
 
@@ -157,7 +119,7 @@ TEST(WholeGame, PlayedToVictory) {
 
     sc.press("1");
     sc.press("win.sav");
-    sc.then([&] { sc.host.now_ms = *find_tick_clock(sc.platform, sc.state, sc.host.now_ms, reaches_map); });
+    sc.then([&] { sc.host.now_ms = *find_tick_clock(sc.platform, sc.state, sc.host.now_ms, test::reaches_map); });
     sc.press("\r");
     // On the map: the book, the dark spell chosen on record 0, the light one on record 1.
     sc.press("1c");

@@ -1,5 +1,7 @@
 #include "tests/support/draw_search.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <bitset>
 #include <map>
@@ -24,41 +26,51 @@ struct Trial {
     int poltergeist_low = -1;  // and at the poltergeist's (step 294)
 };
 
-Trial run_tick(const Platform& platform, const GameState& state, std::int64_t now_ms) {
-    Trial trial;
-    ScriptedHost host;
-    host.now_ms = now_ms;
-    Platform p{host};
-    p.clock = platform.clock;
-    p.set_screen_mode(9);
-    GameState s = state;
-    bool done = false;
-    p.observe_event_checks([&](int step) {
-        if (step == 289) trial.devil_low = static_cast<int>(p.clock.random_state & 0xFF);
-        if (step == 294) trial.poltergeist_low = static_cast<int>(p.clock.random_state & 0xFF);
-        Section next;
-        if (step == 319) {
-            next = Section::battle_setup;  // the battle's first round: the stats are rolled
-        } else if (step == 552) {
-            next = Section::map_loop;
-        } else if (step == 804) {
-            next = Section::victory;
-        } else {
-            return;
+// A throwaway game for trial ticks, kept for the trials of one search so
+// that its page is made once.
+class TrialGame {
+public:
+    TrialGame() { p_.set_screen_mode(9); }
+
+    Trial run(const Platform& platform, const GameState& state, std::int64_t now_ms) {
+        Trial trial;
+        host_.now_ms = now_ms;
+        p_.clock = platform.clock;
+        p_.control.stop_flag.store(0);
+        p_.control.pending_error.store(0);
+        GameState s = state;
+        bool done = false;
+        p_.observe_event_checks([&](int step) {
+            if (step == 289) trial.devil_low = static_cast<int>(p_.clock.random_state & 0xFF);
+            if (step == 294) trial.poltergeist_low = static_cast<int>(p_.clock.random_state & 0xFF);
+            Section next = Section::title_menu;
+            if (step == 319) {
+                next = Section::battle_setup;  // the battle's first round: the stats are rolled
+            } else if (step == 552) {
+                next = Section::map_loop;
+            } else if (step == 804) {
+                next = Section::victory;
+            } else {
+                return;
+            }
+            done = true;
+            trial.result.next = next;
+            trial.result.state = s;
+            p_.control.stop_flag.store(1);
+        });
+        Game g{p_, s};
+        try {
+            run_sections(g, Section::world_tick);
+        } catch (const GameThreadHalted&) {
         }
-        done = true;
-        trial.result.next = next;
-        trial.result.state = s;
-        p.control.stop_flag.store(1);
-    });
-    Game g{p, s};
-    try {
-        run_sections(g, Section::world_tick);
-    } catch (const GameThreadHalted&) {
+        if (!done) trial.result.next = Section::title_menu;  // neither: a stop from elsewhere
+        return trial;
     }
-    if (!done) trial.result.next = Section::title_menu;  // neither: a stop from elsewhere
-    return trial;
-}
+
+private:
+    ScriptedHost host_;
+    Platform p_{host_};
+};
 
 // The seeds that clock values give, computed with the platform's own reseed.
 class Seeds {
@@ -104,19 +116,21 @@ const std::vector<int>& seeds_drawing_one(Seeds& seeds, int low, float n) {
 }  // namespace
 
 TickResult next_tick(const Platform& platform, const GameState& state, std::int64_t now_ms) {
-    return run_tick(platform, state, now_ms).result;
+    TrialGame trial;
+    return trial.run(platform, state, now_ms).result;
 }
 
 std::optional<std::int64_t> find_tick_clock(const Platform& platform, const GameState& state, std::int64_t from_ms,
                                             const std::function<bool(const TickResult&)>& wanted) {
     Seeds seeds(platform);
+    TrialGame trials;
     std::bitset<65536> tried;
     for (std::int64_t i = 0; i < candidates_per_day; ++i) {
         const std::int64_t now = from_ms + i * candidate_step_ms;
         const int seed = seeds.of(now);
         if (tried[static_cast<std::size_t>(seed)]) continue;
         tried[static_cast<std::size_t>(seed)] = true;
-        if (wanted(next_tick(platform, state, now))) return now;
+        if (wanted(trials.run(platform, state, now).result)) return now;
     }
     return std::nullopt;
 }
@@ -133,6 +147,7 @@ std::optional<std::int64_t> find_encounter_clock(const Platform& platform, const
     };
 
     Seeds seeds(platform);
+    TrialGame trials;
     std::vector<int> lows;
     std::bitset<65536> candidate, tried;
     const auto learn = [&](const Trial& trial) {
@@ -143,7 +158,7 @@ std::optional<std::int64_t> find_encounter_clock(const Platform& platform, const
     };
     const auto try_at = [&](std::int64_t now, int seed) {
         tried[static_cast<std::size_t>(seed)] = true;
-        const Trial trial = run_tick(platform, state, now);
+        const Trial trial = trials.run(platform, state, now);
         learn(trial);
         return wanted(trial.result);
     };
@@ -169,6 +184,27 @@ std::optional<std::int64_t> find_encounter_clock(const Platform& platform, const
         }
         if (try_at(*now, seeds.of(*now))) return now;
     }
+}
+
+bool reaches_map(const TickResult& r) { return r.next == Section::map_loop; }
+
+void Campaign::press_into_battle(const GameState& tick_state, const std::string& keys, Enemy enemy) {
+    if (auto at = find_encounter_clock(sc_.platform, tick_state, sc_.host.now_ms, enemy, also)) {
+        sc_.host.now_ms = *at;
+        sc_.press(keys);
+        sc_.then(on_battle);
+        return;
+    }
+    const auto map = find_tick_clock(sc_.platform, tick_state, sc_.host.now_ms, reaches_map);
+    if (!map) {
+        ADD_FAILURE() << "no clock value leads to the map";
+        return;
+    }
+    sc_.host.now_ms = *map;
+    ++detours;
+    sc_.press(keys);
+    sc_.press("1");
+    sc_.then([this, enemy] { press_into_battle(sc_.state, " ", enemy); });
 }
 
 }  // namespace morvane::test

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "game/game.h"
+#include "tests/support/scenario.h"
 
 namespace morvane::test {
 
@@ -46,5 +48,28 @@ enum class Enemy { devil, poltergeist };
 std::optional<std::int64_t> find_encounter_clock(const Platform& platform, const GameState& state,
                                                  std::int64_t from_ms, Enemy enemy,
                                                  const std::function<bool(const TickResult&)>& also = {});
+
+bool reaches_map(const TickResult& r);
+
+// Drives a game from battle to battle. Before the key whose tick is to meet
+// an enemy it sets the clock that makes the tick meet one; when no clock can,
+// it sets one that leads to the map and takes the spell book's way back
+// ("1", then space) for another tick. Call it only from the last event of
+// the script: it appends the keys and then `on_battle`, which runs at the
+// first poll of the battle's key loop.
+class Campaign {
+public:
+    explicit Campaign(Scenario& sc) : sc_(sc) {}
+
+    std::function<void()> on_battle;
+    std::function<bool(const TickResult&)> also;  // what else the battle is to be
+    int detours = 0;                              // ticks through the spell book
+
+    // Presses `keys`; the tick that follows, from `tick_state`, is to meet `enemy`.
+    void press_into_battle(const GameState& tick_state, const std::string& keys, Enemy enemy);
+
+private:
+    Scenario& sc_;
+};
 
 }  // namespace morvane::test
