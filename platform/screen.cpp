@@ -152,8 +152,10 @@ void Platform::draw_char(std::uint8_t byte) {
     const std::uint64_t ink = repeat_byte(page.foreground);
     const std::uint64_t paper = repeat_byte(page.background);
     std::lock_guard<std::mutex> lock(page_lock);
-    std::uint8_t* p = page.pixels.data() + static_cast<std::size_t>(y0) * page.width + x0;
-    for (int i = 0; i < page.cell_height; ++i, p += page.width) {
+    // Each row's address is formed from its index, so no pointer ever points
+    // past the page (the cell of row 25's last column ends on its last byte).
+    for (int i = 0; i < page.cell_height; ++i) {
+        std::uint8_t* p = page.pixels.data() + static_cast<std::size_t>(y0 + i) * page.width + x0;
         const std::uint64_t mask = row_masks[vga_font_8x16[byte][first_row + i]];
         const std::uint64_t row = (ink & mask) | (paper & ~mask);
         std::memcpy(p, &row, sizeof row);

@@ -257,6 +257,27 @@ TEST_F(Screen, CellsAreOpaque) {
     EXPECT_GT(ink, 0);
 }
 
+// The cells at the page's corners: each paints its own 8 x 14 pixels and
+// nothing beyond, the last one ending on the page's last byte.
+TEST_F(Screen, CornerCellsPaintExactlyTheirPixels) {
+    const struct {
+        int row, column;
+    } corners[] = {{1, 1}, {1, 80}, {25, 1}, {25, 80}};
+    for (const auto& c : corners) {
+        SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+        p.clear_screen();
+        p.locate_cursor(c.row, c.column);
+        p.print_text("\xDB", false);  // full block: every pixel ink
+        int wrong = 0;
+        for (int y = 0; y < 350; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const bool in_cell = x / 8 == c.column - 1 && y / 14 == c.row - 1;
+                wrong += page().pixel(x, y) != (in_cell ? 15 : 0);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(Screen, ColoursAreMaskedToFourBits) {
     page().foreground = 0x1C;
     page().background = 0x21;
