@@ -145,9 +145,10 @@ void Platform::draw_line(float x1, float y1, float x2, float y2, int colour) {
             y = y + step;
         }
     } else if (dx == 0) {
+        // The address comes from the row each time: a pointer stepped on past
+        // the last row would point outside the page.
         const std::int64_t ystep = b.y < a.y ? -1 : 1;
-        std::uint8_t* p = pixels + a.y * width + a.x;
-        for (std::int64_t i = 0; i <= dy; ++i, p += ystep * width) *p = value;
+        for (std::int64_t i = 0, y = a.y; i <= dy; ++i, y += ystep) pixels[y * width + a.x] = value;
     } else {
         float x = static_cast<float>(a.x);
         const float step = static_cast<float>(static_cast<double>(b.x - a.x) / static_cast<double>(dy));

@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"shallow_half_rounds_away", 0, 0, 4, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}},
         LineCase{"clipped_slanted", -2, 0, 2, 4, {{0, 2}, {1, 3}, {2, 4}}},
         LineCase{"vertical_clipped_both_ends", 320, -50, 320, 400, run_y(320, 0, 349)},
+        LineCase{"vertical_last_column_top_to_bottom", 639, 0, 639, 349, run_y(639, 0, 349)},
+        LineCase{"vertical_first_column_from_below_the_page", 0, 360, 0, 0, run_y(0, 0, 349)},
         LineCase{"whole_width", 0, 0, 639, 0, run_x(0, 639, 0)},
         LineCase{"second_point_clipped", 630, 100, 700, 100, run_x(630, 639, 100)},
         LineCase{"steep_up_left", 3, 4, 1, 0, {{3, 4}, {3, 3}, {2, 2}, {2, 1}, {1, 0}}},
