@@ -70,8 +70,9 @@ void KeyHook::read_events() {
     }
 }
 
-void KeyHook::poll(const Report& report) {
+void KeyHook::poll(const Report& report, bool sync) {
     if (display_ == nullptr) return;
+    if (sync) XSync(display_, False);
     read_events();
     const std::int64_t now = now_ms();
     while (!presses_.empty()) {

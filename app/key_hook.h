@@ -35,7 +35,9 @@ public:
 
     // From the redraw timer: Pause and Break pressed since the last call go
     // to `report` as key_code::pause and key_code::break_key, in order.
-    void poll(const Report& report);
+    // From a key callback (`sync`): first all that the server has sent, so a
+    // Pause pressed before that key comes before it.
+    void poll(const Report& report, bool sync = false);
 
     // From FreeGLUT's character callback with Ctrl held, `delivered` being
     // the character it gave: the press that gave it. Pause and Break pressed

@@ -122,6 +122,8 @@ void keyboard_callback(unsigned char character, int, int) {
         // key this was and take what a PC keyboard gives for it.
         if (std::optional<CtrlPress> key = state->hook.take_ctrl_press(character, press))
             produced = keys::ctrl_character(key->plain, key->enter, key->backspace);
+    } else {
+        state->hook.poll(press, true);
     }
     press(keys::character_code(produced, ctrl, (modifiers & GLUT_ACTIVE_SHIFT) != 0));
 }
@@ -132,6 +134,7 @@ void keyboard_up_callback(unsigned char, int, int) {
 
 void special_callback(int key, int, int) {
     release_stale_modifiers(glutGetModifiers());
+    state->hook.poll(press, true);
     if (const int code = keys::special_code(key)) press(code);
 }
 
