@@ -226,64 +226,87 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ScrollToBattle,
 
 // ---- The next pickup after browsing ----
 
-TEST(SpellBookFlow, AfterShowingRecordThreeTheNextPickupWritesRecordFour) {
+// Six records of an earlier game, each with other words.
+const std::vector<Record> old_book = {
+    {0, 1, 2, 1, 0, 300, 0, 3}, {3, 4, 5, 2, 1, 400, 10, 3}, {6, 7, 8, 1, 2, 500, 0, 3},
+    {9, 10, 11, 2, 3, 600, 20, 3}, {11, 11, 11, 1, 4, 700, 0, 3}, {5, 5, 5, 2, 5, 800, 30, 3},
+};
+
+struct BrowseCase {
+    const char* name;
+    std::string book_keys;    // on the map before the walk; empty for no visit
+    const char* last_shown;   // row 4 as the book was left
+    int record_written;       // by the next pickup
+};
+void PrintTo(const BrowseCase& c, std::ostream* os) { *os << c.name; }
+
+class NextPickup : public testing::TestWithParam<BrowseCase> {};
+
+TEST_P(NextPickup, WritesAfterTheRecordLastShown) {
+    const BrowseCase& c = GetParam();
     Scenario sc;
     sc.host.time_of_day_ms = 14 * 3600 * 1000;
-    const std::vector<Record> records = {
-        {0, 1, 2, 1, 0, 300, 0, 3}, {3, 4, 5, 2, 1, 400, 10, 3}, {6, 7, 8, 1, 2, 500, 0, 3},
-        {9, 10, 11, 2, 3, 600, 20, 3}, {11, 11, 11, 1, 4, 700, 0, 3}, {5, 5, 5, 2, 5, 800, 30, 3},
-    };
-    write_save(sc, {12, 100, 25, 0}, records);
+    write_save(sc, {12, 100, 25, 0}, old_book);
     const std::vector<std::uint8_t> before = sc.save_bytes("book.sav");
 
-    std::vector<std::string> first_shown, third_next, after_pickup_shown;
+    std::string last_shown, shown_after_pickup, position_after_pickup;
     Record written{};
     float book_pos_after_pickup = 0;
     float kind_written = -1;  // the scroll's roll as its record's field 4 is written
     sc.platform.observe_event_checks([&](int step) {
         if (step == 242) kind_written = sc.state.scroll_roll;
     });
+    const auto after_pickup = [&] {
+        written = scroll_spell(sc.state, kind_written);
+        book_pos_after_pickup = sc.state.book_pos;
+        sc.press("1");
+        sc.then([&] {
+            shown_after_pickup = sc.row_text(4);
+            position_after_pickup = sc.row_text(6);
+        });
+    };
 
     sc.press("1");
     sc.press("book.sav");
     sc.then([&] { set_clock(sc, find_tick_clock(sc.platform, sc.state, sc.host.now_ms, places_scroll(0))); });
     sc.press("\r");
-    sc.press("1");
-    sc.then([&] { first_shown = {sc.row_text(4), sc.row_text(6)}; });
-    sc.press("xxx");
-    sc.then([&] {
-        third_next = {sc.row_text(4), sc.row_text(6)};
-        set_clock(sc, find_tick_clock(sc.platform, sc.state, sc.host.now_ms, test::reaches_map));
-        sc.press(" ");
+    if (c.book_keys.empty()) {
+        sc.then([&] { walk_onto_scroll_and_pick_it_up(sc, after_pickup); });
+    } else {
+        sc.press(c.book_keys);
         sc.then([&] {
-            walk_onto_scroll_and_pick_it_up(sc, [&] {
-                written = scroll_spell(sc.state, kind_written);
-                book_pos_after_pickup = sc.state.book_pos;
-                sc.press("1");
-                sc.then([&] { after_pickup_shown = {sc.row_text(4), sc.row_text(6)}; });
-            });
+            last_shown = sc.row_text(4);
+            set_clock(sc, find_tick_clock(sc.platform, sc.state, sc.host.now_ms, test::reaches_map));
+            sc.press(" ");
+            sc.then([&] { walk_onto_scroll_and_pick_it_up(sc, after_pickup); });
         });
-    });
+    }
     sc.run();
 
-    EXPECT_EQ(first_shown, (std::vector<std::string>{"spell selection name: dmaka nuvgo equda  type: non", " 52"}));
-    EXPECT_EQ(third_next,
-              (std::vector<std::string>{"spell selection name: linius pasius boasus  type: hel", " 148"}));
+    EXPECT_EQ(last_shown, c.last_shown);
     const std::vector<std::uint8_t> after = sc.save_bytes("book.sav");
-    EXPECT_EQ(book_pos_after_pickup, 180.0f);
-    EXPECT_EQ(record_at(after, 20 + 4 * 32), written);
-    // Everything else as it was: the four values and records 0 to 3 and 5.
+    const std::size_t at = 20 + 32 * static_cast<std::size_t>(c.record_written);
+    EXPECT_EQ(book_pos_after_pickup, static_cast<float>(at + 32));
+    EXPECT_EQ(record_at(after, at), written);
+    // Everything else as it was: the four values and the other records.
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < after.size(); ++i) {
-        if (i < 19 + 4 * 32 || i >= 19 + 5 * 32) {
+        if (i < at - 1 || i >= at - 1 + 32) {
             EXPECT_EQ(after[i], before[i]) << "byte " << i;
         }
     }
     // The book then opens on the record just written.
-    EXPECT_EQ(after_pickup_shown, (std::vector<std::string>{"spell selection name: " + words_of(written) +
-                                                                "  type: " + type_name_of(written),
-                                                            " 180"}));
+    EXPECT_EQ(shown_after_pickup, "spell selection name: " + words_of(written) + "  type: " + type_name_of(written));
+    EXPECT_EQ(position_after_pickup, Platform::number_to_text(static_cast<float>(at + 32)));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NextPickup,
+    testing::Values(BrowseCase{"WithoutAVisitOverRecordZero", "", "", 0},
+                    BrowseCase{"AfterRecordThreeRecordFour", "1xxx", "spell selection name: linius pasius boasus  type: hel", 4},
+                    BrowseCase{"AfterBackToRecordOneRecordTwo", "1xxz", "spell selection name: nousus samius targus  type: rev", 2},
+                    BrowseCase{"AfterPreviousAtRecordZeroRecordOne", "1z", "spell selection name: dmaka nuvgo equda  type: non", 1}),
+    [](const testing::TestParamInfo<BrowseCase>& param_info) { return std::string(param_info.param.name); });
 
 // ---- Where the book's space key leads ----
 
@@ -473,6 +496,91 @@ TEST(SpellBookFlow, OneAtTheFirstMapPollAfterVLeadsBackToABattleWithNoEnemy) {
     ASSERT_NE(run, no_enemy.end());
     EXPECT_EQ(std::vector<int>(run, std::min(run + 7, no_enemy.end())), (std::vector<int>{440, 442, 442, 442, 442, 442, 33}));
     EXPECT_EQ(tick_row_3, "mp left: 22   hp left:" + num(hp_at_run).substr(0, num(hp_at_run).size() - 1));
+}
+
+// ---- What the book leaves to the map and the battle ----
+
+TEST(SpellBookFlow, TheMapLoopKeepsItsCountAcrossAVisitToTheBook) {
+    Scenario sc;
+    sc.host.time_of_day_ms = 9 * 3600 * 1000;
+    sc.trace_steps();
+    float kept = -1, just_before = -1, after_tick = -1;
+    std::size_t mark = 0;
+    long ticks_before = -1, ticks_after = -1;
+    const auto ticks_since_mark = [&] { return std::count(sc.steps.begin() + static_cast<std::ptrdiff_t>(mark), sc.steps.end(), 33); };
+
+    sc.press("2");
+    sc.press("hero.sav");
+    sc.then([&] { set_clock(sc, find_tick_clock(sc.platform, sc.state, sc.host.now_ms, test::reaches_map)); });
+    sc.press("\r");
+    sc.press(std::string(60, '6') + std::string(40, '2'));  // 100 counted polls
+    sc.press("1");
+    sc.then([&] { set_clock(sc, find_tick_clock(sc.platform, sc.state, sc.host.now_ms, test::reaches_map)); });
+    sc.press(" ");  // a full tick, then the map loop again
+    sc.then([&] {
+        kept = sc.state.poll_count;
+        mark = sc.steps.size();
+        set_clock(sc, find_tick_clock(sc.platform, sc.state, sc.host.now_ms, test::reaches_map));
+    });
+    sc.idle(5899);
+    sc.then([&] {
+        just_before = sc.state.poll_count;
+        ticks_before = ticks_since_mark();
+    });
+    sc.idle(1);
+    sc.then([&] {
+        after_tick = sc.state.poll_count;
+        ticks_after = ticks_since_mark();
+    });
+    sc.run();
+
+    EXPECT_EQ(kept, 100.0f);
+    EXPECT_EQ(just_before, 5999.0f);
+    EXPECT_EQ(ticks_before, 0);
+    EXPECT_EQ(ticks_after, 1);  // the 5900th poll after the book's tick is the 6000th counted
+    EXPECT_EQ(after_tick, 0.0f);
+}
+
+TEST(SpellBookFlow, AChoiceMadeFromABattleHoldsFromItsNextRound) {
+    Scenario sc;
+    sc.host.time_of_day_ms = 13 * 3600 * 1000;
+    write_save(sc, {12, 100, 25, 0}, {psy_of_one});
+    Campaign campaign(sc);
+    campaign.also = [](const TickResult& r) { return r.state.devil_damage >= 100 && r.state.devil_hp > 10; };
+    std::vector<std::string> first_round, after_choice, header;
+    GameState chosen_round, stunned_round;
+    campaign.on_battle = [&] {
+        first_round = {sc.row_text(16), sc.row_text(17)};
+        sc.press("vc");
+        sc.then([&] { header = {sc.row_text(2), sc.row_text(3)}; });
+        sc.press(" ");
+        sc.then([&] {
+            after_choice = {sc.row_text(16), sc.row_text(17)};
+            chosen_round = sc.state;
+        });
+        sc.press("m");
+        sc.then([&] { stunned_round = sc.state; });
+    };
+    sc.press("1");
+    sc.press("book.sav");
+    sc.then([&] { campaign.press_into_battle(sc.state, "\r", Enemy::devil); });
+    sc.run();
+
+    // Before the book's first drawing the type names are empty.
+    ASSERT_EQ(first_round.size(), 2u);
+    EXPECT_EQ(first_round[0].substr(first_round[0].find("dark")), "dark spell AP: 0  dark magic type:");
+    EXPECT_EQ(first_round[1], "MP: 25  light magic type:");
+    EXPECT_EQ(header, (std::vector<std::string>{"dark magic spell: type:psyname:nuvgo nuvgo nuvgo",
+                                                "light magic spell: type:helname:dmasus dmasus dmasus"}));
+    ASSERT_EQ(after_choice.size(), 2u);
+    EXPECT_EQ(after_choice[0].substr(after_choice[0].find("dark")), "dark spell AP: 1  dark magic type:psy");
+    EXPECT_EQ(after_choice[1], "MP: 25  light magic type:hel");
+    EXPECT_EQ(chosen_round.dark_ap, 1.0f);
+    // The cast stuns: no strike in the round after it, and the power hurts.
+    EXPECT_EQ(stunned_round.stun_turns, 4.0f);
+    EXPECT_EQ(stunned_round.hp, chosen_round.hp);
+    EXPECT_EQ(stunned_round.devil_hp, chosen_round.devil_hp - 1);
+    EXPECT_EQ(sc.cell_foreground(1, 1), 9);
 }
 
 }  // namespace

@@ -179,6 +179,7 @@ TEST(WholeGame, PlayedToVictory) {
 struct LossCase {
     const char* name;
     bool new_game;
+    bool file_exists;
     float file_values[4];  // what the file holds before the game
     std::vector<float> lives_after_each_loss;
 };
@@ -197,7 +198,7 @@ class GameOver : public testing::TestWithParam<LossCase> {};
 TEST_P(GameOver, EndsAtTheLifeThatLeavesMinusOne) {
     const LossCase& c = GetParam();
     Scenario sc;
-    write_save(sc, "lose.sav", c.file_values);
+    if (c.file_exists) write_save(sc, "lose.sav", c.file_values);
     const std::vector<std::uint8_t> before = sc.save_bytes("lose.sav");
     sc.host.time_of_day_ms = 20 * 3600 * 1000;
 
@@ -259,19 +260,22 @@ TEST_P(GameOver, EndsAtTheLifeThatLeavesMinusOne) {
     const std::vector<std::uint8_t> after = sc.save_bytes("lose.sav");
     EXPECT_EQ(number_at(after, 4), 12.0f);
     std::vector<std::uint8_t> expected = before;
+    if (!c.file_exists) expected.assign(7, 0);  // created empty; only the ending wrote to it
     if (c.new_game) {
         // The new game wrote 25 at 12 and 100 at 8; potions stay as they were.
         const float mp = 25, brute_ap = 100;
         std::memcpy(expected.data() + 11, &mp, 4);
         std::memcpy(expected.data() + 7, &brute_ap, 4);
     }
+    EXPECT_EQ(after.size(), expected.size());
     EXPECT_EQ(without_lives(after), without_lives(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameOver,
-    testing::Values(LossCase{"NewGameLosesThirteenLives", true, {3, 50, 9, 4}, countdown(11, -1)},
-                    LossCase{"LoadedGameWithNoLivesLosesOne", false, {0, 100, 7, 3}, {-1}}),
+    testing::Values(LossCase{"NewGameLosesThirteenLives", true, true, {3, 50, 9, 4}, countdown(11, -1)},
+                    LossCase{"LoadedGameWithNoLivesLosesOne", false, true, {0, 100, 7, 3}, {-1}},
+                    LossCase{"LoadedMissingFileHasNoLivesAndLosesOne", false, false, {}, {-1}}),
     [](const testing::TestParamInfo<LossCase>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
