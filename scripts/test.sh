@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test: all of them in a
 # Release build; the unit, scenario and threaded tests again with
 # AddressSanitizer and UndefinedBehaviorSanitizer; the threaded tests with
-# ThreadSanitizer. The window tests get an Xvfb of their own and OpenAL
+# ThreadSanitizer, with the window tests that exercise the program's own
+# threads. The window tests get an Xvfb of their own and OpenAL
 # Soft's null backend, so no display or sound card is needed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" "$root/build/asan" "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF" \
   unit_tests scenario_tests thread_tests
 "$root/scripts/build.sh" "$root/build/tsan" "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TSAN=ON -DMORVANE_BENCH=OFF" \
-  thread_tests
+  thread_tests morvane e2e_expected_frame
 
 display=
 for n in $(seq 90 120); do
