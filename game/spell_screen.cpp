@@ -66,7 +66,11 @@ Section spell_screen(Game& g) {
     for (;;) {
         g.check(764);
         s.key = g.p.read_key(); g.check(765);
-        if (g.test(766, s.key == " ")) return s.from_battle == 1 ? Section::battle_round : Section::world_tick;
+        // Two tests in a row: from_battle only after a space, each with its check.
+        if (g.test(766, s.key == " ")) {
+            if (g.test(766, s.from_battle == 1)) return Section::battle_round;
+            return Section::world_tick;
+        }
         if (g.test(767, s.key == "x")) {
             s.book_pos = s.book_pos + save_file::record_size; g.check(767);
             return Section::spell_screen;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -174,11 +175,13 @@ TEST(SpellScreen, SpaceGoesBackToTheBattleOrToTheWorld) {
         sc.trace_steps();
         sc.press(" ");
         sc.run_from(Section::spell_screen);
-        const int next = from_battle == 1 ? 319 : 33;
+        // The space test and, when from_battle is 1, its second test each make
+        // the check; then the round or the world tick.
+        const std::vector<int> expected = from_battle == 1 ? std::vector<int>{766, 766, 319} : std::vector<int>{766, 33};
         const auto space = std::find(sc.steps.begin(), sc.steps.end(), 766);
-        ASSERT_NE(space, sc.steps.end());
-        ASSERT_NE(space + 1, sc.steps.end());
-        EXPECT_EQ(*(space + 1), next) << "from_battle " << from_battle;
+        ASSERT_GE(sc.steps.end() - space, static_cast<std::ptrdiff_t>(expected.size()));
+        EXPECT_EQ(std::vector<int>(space, space + static_cast<std::ptrdiff_t>(expected.size())), expected)
+            << "from_battle " << from_battle;
     }
 }
 
