@@ -7,7 +7,7 @@ packages=(
   g++ cmake make pkg-config
   freeglut3-dev libglew-dev libopenal-dev libx11-dev libpng-dev
   googletest libgtest-dev libbenchmark-dev console-data
-  xvfb xdotool x11-apps x11-utils imagemagick
+  xvfb xdotool x11-apps x11-utils imagemagick python3
 )
 
 missing=()
