@@ -3,6 +3,7 @@
 // chosen as the game goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -75,7 +76,10 @@ TEST(WholeGame, PlayedToVictory) {
     std::vector<std::string> book_rows;
     int devils_met = 0, poltergeists_met = 0;
     std::vector<std::string> wrong_lines;
-    bool healed = false, lost_a_life = false;
+    bool healed = false, lost_a_life = false, tried_space = false;
+    float hp_before_space = -1, hp_after_space = -2;
+    std::string last_tick_row_1;
+    std::vector<int> final_steps;
     Campaign campaign(sc);
 
     // Each battle: the killing key, the tick after it aimed at the next enemy.
@@ -87,6 +91,17 @@ TEST(WholeGame, PlayedToVictory) {
             healed = true;
             sc.press("z");
             sc.then(campaign.on_battle);
+            return;
+        }
+        if (s.poltergeist_roll == 1 && !tried_space) {
+            // Brute force does not reach a poltergeist: the turn passes.
+            tried_space = true;
+            hp_before_space = s.poltergeist_hp;
+            sc.press(" ");
+            sc.then([&] {
+                hp_after_space = sc.state.poltergeist_hp;
+                campaign.on_battle();
+            });
             return;
         }
         GameState after = s;
@@ -109,6 +124,11 @@ TEST(WholeGame, PlayedToVictory) {
         if (sc.row_text(1).rfind(line, 0) != 0 && wrong_lines.size() < 5) wrong_lines.push_back(sc.row_text(1));
         const std::string key = s.devil_roll == 1 ? " " : "m";
         if (after.poltergeists_banished == 57) {
+            // The last kill, and the tick it leads to, step by step.
+            sc.platform.observe_event_checks([&](int step) {
+                if (step == 40 && last_tick_row_1.empty()) last_tick_row_1 = sc.row_text(1);
+                final_steps.push_back(step);
+            });
             sc.press(key);
             sc.idle(1);  // the prompt's drain
             sc.press_after_wait("k");
@@ -141,6 +161,15 @@ TEST(WholeGame, PlayedToVictory) {
     EXPECT_EQ(poltergeists_met, 57);
     EXPECT_TRUE(wrong_lines.empty()) << wrong_lines.front();
     EXPECT_FALSE(lost_a_life);
+    EXPECT_EQ(hp_after_space, hp_before_space);
+
+    // The 57th poltergeist banished by dark magic, then the tick: its status
+    // rows, both goals at step 40, and victory before any figure.
+    EXPECT_EQ(last_tick_row_1, "devils banished: 225 /225  poltergists banshed  57 /57");
+    const auto kill = std::find(final_steps.begin(), final_steps.end(), 536);
+    ASSERT_NE(kill, final_steps.end());
+    EXPECT_EQ(std::vector<int>(kill, std::min(kill + 16, final_steps.end())),
+              (std::vector<int>{536, 537, 537, 537, 537, 33, 35, 36, 37, 38, 39, 40, 40, 804, 805, 806}));
 
     EXPECT_TRUE(outcome.halted);
     EXPECT_TRUE(outcome.program_ended);
