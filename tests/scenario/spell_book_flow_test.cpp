@@ -237,6 +237,7 @@ struct BrowseCase {
     std::string book_keys;    // on the map before the walk; empty for no visit
     const char* last_shown;   // row 4 as the book was left
     int record_written;       // by the next pickup
+    float extra_left;         // field 7 of the record read last, which a dark scroll keeps
 };
 void PrintTo(const BrowseCase& c, std::ostream* os) { *os << c.name; }
 
@@ -268,7 +269,7 @@ TEST_P(NextPickup, WritesAfterTheRecordLastShown) {
 
     sc.press("1");
     sc.press("book.sav");
-    sc.then([&] { set_clock(sc, find_tick_clock(sc.platform, sc.state, sc.host.now_ms, places_scroll(0))); });
+    sc.then([&] { set_clock(sc, find_tick_clock(sc.platform, sc.state, sc.host.now_ms, places_scroll(1))); });
     sc.press("\r");
     if (c.book_keys.empty()) {
         sc.then([&] { walk_onto_scroll_and_pick_it_up(sc, after_pickup); });
@@ -288,6 +289,8 @@ TEST_P(NextPickup, WritesAfterTheRecordLastShown) {
     const std::size_t at = 20 + 32 * static_cast<std::size_t>(c.record_written);
     EXPECT_EQ(book_pos_after_pickup, static_cast<float>(at + 32));
     EXPECT_EQ(record_at(after, at), written);
+    EXPECT_EQ(written.kind, 1.0f);
+    EXPECT_EQ(written.extra, c.extra_left);
     // Everything else as it was: the four values and the other records.
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < after.size(); ++i) {
@@ -302,11 +305,49 @@ TEST_P(NextPickup, WritesAfterTheRecordLastShown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NextPickup,
-    testing::Values(BrowseCase{"WithoutAVisitOverRecordZero", "", "", 0},
-                    BrowseCase{"AfterRecordThreeRecordFour", "1xxx", "spell selection name: linius pasius boasus  type: hel", 4},
-                    BrowseCase{"AfterBackToRecordOneRecordTwo", "1xxz", "spell selection name: nousus samius targus  type: rev", 2},
-                    BrowseCase{"AfterPreviousAtRecordZeroRecordOne", "1z", "spell selection name: dmaka nuvgo equda  type: non", 1}),
+    testing::Values(
+        BrowseCase{"WithoutAVisitOverRecordZero", "", "", 0, 0},
+        BrowseCase{"AfterRecordThreeRecordFour", "1xxx", "spell selection name: linius pasius boasus  type: hel", 4, 20},
+        BrowseCase{"AfterBackToRecordOneRecordTwo", "1xxz", "spell selection name: nousus samius targus  type: rev", 2, 10},
+        BrowseCase{"AfterPreviousAtRecordZeroRecordOne", "1z", "spell selection name: dmaka nuvgo equda  type: non", 1, 0}),
     [](const testing::TestParamInfo<BrowseCase>& param_info) { return std::string(param_info.param.name); });
+
+// ---- A position with no spell shows the map scroll's names ----
+
+class EmptyRecord : public testing::TestWithParam<ScrollCase> {};
+
+TEST_P(EmptyRecord, ShowsTheNamesOfTheScrollRolledOnTheMapAndSelectsNothing) {
+    const float kind = GetParam().kind;
+    Scenario sc;
+    sc.host.time_of_day_ms = 15 * 3600 * 1000;
+    GameState on_map;
+    std::vector<std::string> shown, after_c;
+    sc.press("2");
+    sc.press("empty.sav");  // a new file: no record at all
+    sc.then([&] { set_clock(sc, find_tick_clock(sc.platform, sc.state, sc.host.now_ms, places_scroll(kind))); });
+    sc.press("\r");
+    sc.then([&] { on_map = sc.state; });
+    sc.press("1");
+    sc.then([&] { shown = {sc.row_text(2), sc.row_text(3), sc.row_text(4), sc.row_text(6)}; });
+    sc.press("c");
+    sc.then([&] { after_c = {sc.row_text(2), sc.row_text(3), sc.row_text(4), sc.row_text(6)}; });
+    sc.run();
+
+    Record spell = scroll_spell(on_map, kind);
+    // A dark scroll names no type on the map (a row reads back without its last blank).
+    const std::string type_part = kind == 2 ? (spell.type == 1 ? "  type: rev" : "  type: hea") : "  type:";
+    EXPECT_EQ(shown, (std::vector<std::string>{"dark magic spell: type:nonname:dmaka dmaka dmaka",
+                                               "light magic spell: type:helname:dmasus dmasus dmasus",
+                                               "spell selection name: " + words_of(spell) + type_part, " 52"}));
+    EXPECT_EQ(after_c, shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EmptyRecord,
+                         testing::Values(ScrollCase{"DarkScrollOnTheMap", 1, -1},
+                                         ScrollCase{"LightScrollOnTheMap", 2, -1}),
+                         [](const testing::TestParamInfo<ScrollCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 // ---- Where the book's space key leads ----
 
