@@ -80,6 +80,7 @@ TEST(WholeGame, PlayedToVictory) {
     float hp_before_space = -1, hp_after_space = -2;
     std::string last_tick_row_1;
     std::vector<int> final_steps;
+    std::int64_t slept_before_the_end = -1;
     Campaign campaign(sc);
 
     // Each battle: the killing key, the tick after it aimed at the next enemy.
@@ -125,6 +126,7 @@ TEST(WholeGame, PlayedToVictory) {
         const std::string key = s.devil_roll == 1 ? " " : "m";
         if (after.poltergeists_banished == 57) {
             // The last kill, and the tick it leads to, step by step.
+            slept_before_the_end = sc.host.slept_ms;
             sc.platform.observe_event_checks([&](int step) {
                 if (step == 40 && last_tick_row_1.empty()) last_tick_row_1 = sc.row_text(1);
                 final_steps.push_back(step);
@@ -188,7 +190,7 @@ TEST(WholeGame, PlayedToVictory) {
     TuneStream* stream = sc.platform.tune->stream.load();
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->waiting_blocks(), 220186u / 4096);
-    EXPECT_GE(sc.host.slept_ms, 4492 + 100);
+    EXPECT_EQ(sc.host.slept_ms - slept_before_the_end, 4492 + 100);
 
     // 12 lives; mp as the one light-magic cast wrote it (dark magic took 114
     // more in memory only); brute force, potions and the book as written.
@@ -234,6 +236,7 @@ TEST_P(GameOver, EndsAtTheLifeThatLeavesMinusOne) {
     std::vector<float> lives_after_loss;
     float lives_at_game_over = 99;
     int battles = 0;
+    std::int64_t slept_before_the_end = -1;
     sc.platform.observe_event_checks([&](int step) {
         if (step == 403) lives_after_loss.push_back(sc.state.lives);
         if (step == 797) lives_at_game_over = sc.state.lives;
@@ -258,6 +261,7 @@ TEST_P(GameOver, EndsAtTheLifeThatLeavesMinusOne) {
         after.hp = 10000;
         after.devil_roll = 0;
         if (after.lives == -1) {
+            slept_before_the_end = sc.host.slept_ms;
             sc.press(keys);
             sc.idle(1);  // the prompt's drain
             sc.press_after_wait("k");
@@ -281,6 +285,7 @@ TEST_P(GameOver, EndsAtTheLifeThatLeavesMinusOne) {
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_TRUE(sc.host.boxes.empty());
 
+    EXPECT_EQ(sc.host.slept_ms - slept_before_the_end, 100);  // the prompt's one wait, no tune
     EXPECT_EQ(sc.row_text(1), game_over_text);
     for (int row = 2; row <= 24; ++row) EXPECT_EQ(sc.row_text(row), "") << row;
     EXPECT_EQ(sc.row_text(25), "Press any key to continue");
