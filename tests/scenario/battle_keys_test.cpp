@@ -12,6 +12,13 @@
 
 #include "game/enemy_figures.h"
 #include "tests/support/scenario.h"
+#include "tests/support/battle_watch.h"
+#include "tests/support/trace.h"
+
+using morvane::test::step_range;
+using morvane::test::BattleWatch;
+using morvane::test::contains_run;
+using morvane::test::count_of;
 
 using morvane::Section;
 using morvane::test::Scenario;
@@ -20,47 +27,6 @@ namespace {
 
 constexpr int world_tick_entry = 33;
 constexpr int spell_screen_entry = 567;
-
-bool contains(const std::vector<int>& steps, const std::vector<int>& run) {
-    return std::search(steps.begin(), steps.end(), run.begin(), run.end()) != steps.end();
-}
-
-int count_of(const std::vector<int>& steps, int step) {
-    return static_cast<int>(std::count(steps.begin(), steps.end(), step));
-}
-
-// Traces every step and keeps the state as it stood when control first left
-// a battle: at the entry of the world tick, the spell-book screen or game
-// over. What those sections do afterwards is not the battle's.
-class BattleWatch {
-public:
-    explicit BattleWatch(Scenario& sc) : sc_(sc) {
-        sc.platform.observe_event_checks([this](int step) {
-            sc_.steps.push_back(step);
-            if (step >= 299 && step <= 551) in_battle_ = true;
-            if (in_battle_ && !left_ && (step == 33 || step == 567 || step == 797)) {
-                left_ = true;
-                state_ = sc_.state;
-                boxes_ = sc_.host.boxes.size();
-            }
-        });
-    }
-    const morvane::GameState& state() const { return left_ ? state_ : sc_.state; }
-    std::size_t boxes() const { return left_ ? boxes_ : sc_.host.boxes.size(); }
-
-private:
-    Scenario& sc_;
-    bool in_battle_ = false;
-    bool left_ = false;
-    morvane::GameState state_;
-    std::size_t boxes_ = 0;
-};
-
-std::vector<int> range(int first, int last) {
-    std::vector<int> steps;
-    for (int s = first; s <= last; ++s) steps.push_back(s);
-    return steps;
-}
 
 std::vector<int> joined(std::vector<int> a, const std::vector<int>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -117,7 +83,7 @@ TEST_P(BruteForce, KillsTheDevilAndCountsIt) {
     // One strike per round; the killing blow is not answered.
     EXPECT_EQ(s.hp, 10000.0f - 10.0f * static_cast<float>(c.presses));
     EXPECT_EQ(count_of(sc.steps, 319), c.presses);
-    EXPECT_TRUE(contains(sc.steps, {426, 427, 427, 429, 430, 431, 432, 432, 432, 432, world_tick_entry}));
+    EXPECT_TRUE(contains_run(sc.steps, {426, 427, 427, 429, 430, 431, 432, 432, 432, 432, world_tick_entry}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BruteForce,
@@ -140,7 +106,7 @@ TEST(BruteForce, AgainstAPoltergeistPassesTheTurnWithNoDamage) {
     EXPECT_EQ(sc.state.devil_hp, 50.0f);
     EXPECT_EQ(sc.state.poltergeist_roll, 1.0f);
     EXPECT_EQ(sc.state.hp, 9980.0f);
-    EXPECT_TRUE(contains(sc.steps, {425, 426, 319}));
+    EXPECT_TRUE(contains_run(sc.steps, {425, 426, 319}));
 }
 
 // ---- Run, spell book, other keys ----
@@ -168,7 +134,7 @@ TEST(Run, EndsTheBattleAtNoCost) {
     EXPECT_EQ(s.devil_hp, 3000.0f);
     EXPECT_EQ(s.enemy_colour, 2.0f);
     EXPECT_EQ(watch.boxes(), 0u);  // no file was touched: none is open
-    EXPECT_TRUE(contains(sc.steps, {424, 425, 440, 442, 442, 442, 442, 442, world_tick_entry}));
+    EXPECT_TRUE(contains_run(sc.steps, {424, 425, 440, 442, 442, 442, 442, 442, world_tick_entry}));
 }
 
 TEST(SpellBook, SetsTheFlagAndOpensTheScreen) {
@@ -179,7 +145,7 @@ TEST(SpellBook, SetsTheFlagAndOpensTheScreen) {
     sc.run_from(Section::battle_keys);
     EXPECT_EQ(watch.state().from_battle, 1.0f);
     EXPECT_EQ(watch.state().devil_roll, 1.0f);
-    EXPECT_TRUE(contains(sc.steps, {425, 445, 446, spell_screen_entry}));
+    EXPECT_TRUE(contains_run(sc.steps, {425, 445, 446, spell_screen_entry}));
 }
 
 TEST(KeyLoop, OtherKeysAndEmptyPollsPollAgainWithoutARound) {
@@ -289,8 +255,8 @@ TEST(Potion, AddsThreeAndIsNotWritten) {
     EXPECT_EQ(sc.save_bytes("potion.sav"), after_light);
     ASSERT_EQ(after_light.size(), 15u);
     EXPECT_EQ(stored_number(after_light, 12), 4.0f);
-    EXPECT_TRUE(contains(sc.steps, {544, 546, 547, 548, 319}));
-    EXPECT_TRUE(contains(sc.steps, {544, 545, 548, 319}));
+    EXPECT_TRUE(contains_run(sc.steps, {544, 546, 547, 548, 319}));
+    EXPECT_TRUE(contains_run(sc.steps, {544, 545, 548, 319}));
 }
 
 // ---- Dark magic ----
@@ -336,7 +302,7 @@ TEST(DarkMagic, RepeatedPsyDoesNotStunAgainButStillCostsAndHurts) {
     EXPECT_EQ(sc.state.devil_hp, 3800.0f);
     EXPECT_EQ(count_of(sc.steps, 469), 10000);
     EXPECT_EQ(count_of(sc.steps, 461), 1);
-    EXPECT_TRUE(contains(sc.steps, {459, 460, 463, 467}));
+    EXPECT_TRUE(contains_run(sc.steps, {459, 460, 463, 467}));
 }
 
 TEST(DarkMagic, PsnPoisonsAndWinsTheColourOverPsy) {
@@ -362,7 +328,7 @@ TEST(DarkMagic, PsnPoisonsAndWinsTheColourOverPsy) {
     EXPECT_EQ(watch.state().devils_banished, 1.0f);
     EXPECT_EQ(watch.state().poisoned, 0.0f);
     EXPECT_EQ(watch.state().devil_hp, -24.0f);
-    EXPECT_TRUE(contains(sc.steps, {333, 333, 333, 333, world_tick_entry}));
+    EXPECT_TRUE(contains_run(sc.steps, {333, 333, 333, 333, world_tick_entry}));
 }
 
 TEST(DarkMagic, CastAtOneMpLeavesMinusOneAndThenMagicIsRefused) {
@@ -380,8 +346,8 @@ TEST(DarkMagic, CastAtOneMpLeavesMinusOneAndThenMagicIsRefused) {
     EXPECT_EQ(sc.state.devil_hp, 3900.0f);
     EXPECT_EQ(count_of(sc.steps, 469), 5000);
     EXPECT_EQ(count_of(sc.steps, 319), 3);
-    EXPECT_TRUE(contains(sc.steps, {457, 458, 319}));
-    EXPECT_TRUE(contains(sc.steps, {450, 451, 319}));
+    EXPECT_TRUE(contains_run(sc.steps, {457, 458, 319}));
+    EXPECT_TRUE(contains_run(sc.steps, {450, 451, 319}));
     EXPECT_TRUE(sc.save_bytes("refused.sav").empty());
 }
 
@@ -417,10 +383,10 @@ TEST_P(DarkMagicAnimation, FiveThousandPassesOfTheMovedFigure) {
     EXPECT_EQ(sc.state.dark_anim_count, 0.0f);
     EXPECT_EQ(sc.state.mp, 23.0f);
     const std::vector<int> pass =
-        devil ? joined({468, 469, 488}, range(489, 513)) : joined({468, 469, 470}, range(471, 485));
-    EXPECT_TRUE(contains(sc.steps, joined(pass, {468})));
-    EXPECT_TRUE(contains(sc.steps, joined({467}, pass)));
-    EXPECT_TRUE(contains(sc.steps, {devil ? 513 : 485, 516, 520, 521, 522}));
+        devil ? joined({468, 469, 488}, step_range(489, 513)) : joined({468, 469, 470}, step_range(471, 485));
+    EXPECT_TRUE(contains_run(sc.steps, joined(pass, {468})));
+    EXPECT_TRUE(contains_run(sc.steps, joined({467}, pass)));
+    EXPECT_TRUE(contains_run(sc.steps, {devil ? 513 : 485, 516, 520, 521, 522}));
 
     std::set<std::pair<int, int>> expected;
     const int colour = devil ? morvane::enemy_figures::devil_colour : morvane::enemy_figures::poltergeist_colour;
@@ -485,10 +451,10 @@ TEST_P(DarkMagicDamage, HurtsTheEnemyAndBanishesAtZero) {
     if (c.kill) {
         EXPECT_EQ(s.poisoned + s.psy_applied + s.stun_turns, 0.0f);
         const int last = c.devil ? 529 : 537;
-        EXPECT_TRUE(contains(sc.steps, {last, last, last, last, world_tick_entry}));
+        EXPECT_TRUE(contains_run(sc.steps, {last, last, last, last, world_tick_entry}));
         EXPECT_EQ(count_of(sc.steps, 319), 0);
     } else {
-        EXPECT_TRUE(contains(sc.steps, {522, c.devil ? 524 : 525, c.devil ? 524 : 525}));
+        EXPECT_TRUE(contains_run(sc.steps, {522, c.devil ? 524 : 525, c.devil ? 524 : 525}));
         EXPECT_EQ(count_of(sc.steps, 319), 1);
     }
 }

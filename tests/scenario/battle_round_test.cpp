@@ -10,6 +10,13 @@
 #include <vector>
 
 #include "tests/support/scenario.h"
+#include "tests/support/battle_watch.h"
+#include "tests/support/trace.h"
+
+using morvane::test::BattleWatch;
+using morvane::test::contains_run;
+using morvane::test::count_of;
+using morvane::test::new_game_values;
 
 using morvane::Section;
 using morvane::test::Scenario;
@@ -19,54 +26,9 @@ namespace {
 constexpr int world_tick_entry = 33;
 constexpr int game_over_entry = 797;
 
-bool contains(const std::vector<int>& steps, const std::vector<int>& run) {
-    return std::search(steps.begin(), steps.end(), run.begin(), run.end()) != steps.end();
-}
-
-int count_of(const std::vector<int>& steps, int step) {
-    return static_cast<int>(std::count(steps.begin(), steps.end(), step));
-}
-
-// Traces every step and keeps the state as it stood when control first left
-// a battle: at the entry of the world tick, the spell-book screen or game
-// over. What those sections do afterwards is not the battle's.
-class BattleWatch {
-public:
-    explicit BattleWatch(Scenario& sc) : sc_(sc) {
-        sc.platform.observe_event_checks([this](int step) {
-            sc_.steps.push_back(step);
-            if (step >= 299 && step <= 551) in_battle_ = true;
-            if (in_battle_ && !left_ && (step == 33 || step == 567 || step == 797)) {
-                left_ = true;
-                state_ = sc_.state;
-                boxes_ = sc_.host.boxes.size();
-            }
-        });
-    }
-    const morvane::GameState& state() const { return left_ ? state_ : sc_.state; }
-    std::size_t boxes() const { return left_ ? boxes_ : sc_.host.boxes.size(); }
-
-private:
-    Scenario& sc_;
-    bool in_battle_ = false;
-    bool left_ = false;
-    morvane::GameState state_;
-    std::size_t boxes_ = 0;
-};
-
-// The values of a new game.
-void start_values(morvane::GameState& s) {
-    s.player_x = 100;
-    s.player_y = 100;
-    s.hp = 10000;
-    s.mp = 25;
-    s.brute_ap = 100;
-    s.lives = 12;
-}
-
 // A devil battle in progress; "x" with no potions passes a round unchanged.
 void devil_battle(Scenario& sc, float devil_hp, float devil_damage) {
-    start_values(sc.state);
+    new_game_values(sc.state);
     sc.state.devil_roll = 1;
     sc.state.devil_hp = devil_hp;
     sc.state.devil_damage = devil_damage;
@@ -92,7 +54,7 @@ class BattleSetup : public testing::TestWithParam<SetupCase> {};
 TEST_P(BattleSetup, RollsTheMetEnemysStatsAndLeavesTheOther) {
     const SetupCase& c = GetParam();
     Scenario sc;
-    start_values(sc.state);
+    new_game_values(sc.state);
     sc.host.time_of_day_ms = 43'200'000;
     (c.devil ? sc.state.devil_roll : sc.state.poltergeist_roll) = 1;
     sc.state.devil_hp = 11;
@@ -131,13 +93,13 @@ TEST(BattleRound, StrikeThatLeavesHitPointsGoesToTheStatus) {
     EXPECT_EQ(sc.state.devil_roll, 1.0f);
     std::vector<int> figure = {348, 366};
     for (int step = 367; step <= 390; ++step) figure.push_back(step);
-    EXPECT_TRUE(contains(sc.steps, figure));  // one step a run, the covered run of 378 included
-    EXPECT_TRUE(contains(sc.steps, {390, 393, 393, 409}));
+    EXPECT_TRUE(contains_run(sc.steps, figure));  // one step a run, the covered run of 378 included
+    EXPECT_TRUE(contains_run(sc.steps, {390, 393, 393, 409}));
 }
 
 TEST(BattleRound, PoltergeistFigureAndStrike) {
     Scenario sc;
-    start_values(sc.state);
+    new_game_values(sc.state);
     sc.state.poltergeist_roll = 1;
     sc.state.poltergeist_damage = 1499;
     sc.state.devil_damage = 2999;
@@ -147,7 +109,7 @@ TEST(BattleRound, PoltergeistFigureAndStrike) {
     std::vector<int> figure = {348, 349};
     for (int step = 350; step <= 364; ++step) figure.push_back(step);
     figure.insert(figure.end(), {394, 394, 409});
-    EXPECT_TRUE(contains(sc.steps, figure));
+    EXPECT_TRUE(contains_run(sc.steps, figure));
 }
 
 TEST(BattleRound, StrikeToExactlyZeroCostsALife) {
@@ -173,7 +135,7 @@ TEST(BattleRound, StrikeToExactlyZeroCostsALife) {
     EXPECT_EQ(s.potions, 2.0f);
     EXPECT_EQ(s.devils_banished, 4.0f);
     EXPECT_EQ(s.devil_hp, 4000.0f);
-    EXPECT_TRUE(contains(sc.steps, {393, 393, 395, 401, 403, 404, 405, 405, 405, 405, 405, world_tick_entry}));
+    EXPECT_TRUE(contains_run(sc.steps, {393, 393, 395, 401, 403, 404, 405, 405, 405, 405, 405, world_tick_entry}));
     EXPECT_EQ(count_of(sc.steps, 409), 0);
 }
 
@@ -228,7 +190,7 @@ TEST(BattleRound, ReviveStepsRunInOrder) {
     sc.state.light_ap = 900;
     sc.trace_steps();
     sc.run_from(Section::battle_round);
-    EXPECT_TRUE(contains(sc.steps, {395, 397, 398, 399, 400, 400, 409}));
+    EXPECT_TRUE(contains_run(sc.steps, {395, 397, 398, 399, 400, 400, 409}));
     EXPECT_EQ(sc.state.hp, 900.0f);
     EXPECT_EQ(sc.state.mp, 24.0f);
 }
@@ -249,8 +211,8 @@ TEST_P(LifeLoss, EndsTheGameOnlyAtMinusOne) {
     BattleWatch watch(sc);
     sc.run_from(Section::battle_round);
     EXPECT_EQ(watch.state().lives, c.after);
-    EXPECT_EQ(contains(sc.steps, {405, 406, game_over_entry}), c.game_over);
-    EXPECT_EQ(contains(sc.steps, {405, world_tick_entry}), !c.game_over);
+    EXPECT_EQ(contains_run(sc.steps, {405, 406, game_over_entry}), c.game_over);
+    EXPECT_EQ(contains_run(sc.steps, {405, world_tick_entry}), !c.game_over);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LifeLoss,
@@ -267,7 +229,7 @@ TEST(LifeLoss, ThirteenthLostLifeOfANewGameIsGameOver) {
         sc.run_from(Section::battle_round);
         lives = watch.state().lives;
         EXPECT_EQ(watch.state().hp, 10000.0f);
-        EXPECT_EQ(contains(sc.steps, {406, game_over_entry}), loss == 13) << "loss " << loss;
+        EXPECT_EQ(contains_run(sc.steps, {406, game_over_entry}), loss == 13) << "loss " << loss;
     }
     EXPECT_EQ(lives, -1.0f);
 }
@@ -293,11 +255,11 @@ TEST(Stun, CountsDownBeforeItsTestAndSkipsTheStrike) {
     EXPECT_EQ(stun, (std::vector<float>{2, 1, 0, 0}));
     EXPECT_EQ(hp, (std::vector<float>{10000, 10000, 9900, 9800}));
     EXPECT_EQ(colour, (std::vector<float>{9, 9, 9, 9}));
-    EXPECT_TRUE(contains(sc.steps, {319, 320, 321, 323, 324, 348}));
-    EXPECT_TRUE(contains(sc.steps, {319, 320, 321, 322, 324, 348}));
+    EXPECT_TRUE(contains_run(sc.steps, {319, 320, 321, 323, 324, 348}));
+    EXPECT_TRUE(contains_run(sc.steps, {319, 320, 321, 322, 324, 348}));
     // A stunned round goes to the status without the strike's tests.
     EXPECT_EQ(count_of(sc.steps, 392), 2);
-    EXPECT_TRUE(contains(sc.steps, {390, 392, 409}));
+    EXPECT_TRUE(contains_run(sc.steps, {390, 392, 409}));
 }
 
 // The poison takes 256 a round before the strike; a kill ends the round
@@ -316,7 +278,7 @@ class Poison : public testing::TestWithParam<PoisonCase> {};
 TEST_P(Poison, TakesTwoHundredFiftySixARoundUntilTheKill) {
     const PoisonCase& c = GetParam();
     Scenario sc;
-    start_values(sc.state);
+    new_game_values(sc.state);
     (c.devil ? sc.state.devil_roll : sc.state.poltergeist_roll) = 1;
     (c.devil ? sc.state.devil_hp : sc.state.poltergeist_hp) = c.enemy_hp;
     (c.devil ? sc.state.poltergeist_hp : sc.state.devil_hp) = 5000;
@@ -355,7 +317,7 @@ TEST_P(Poison, TakesTwoHundredFiftySixARoundUntilTheKill) {
     // One strike in each round that the enemy survived; none in the last.
     EXPECT_EQ(s.hp, 10000.0f - 10.0f * static_cast<float>(c.rounds_survived));
     const int kill = c.devil ? 333 : 341;
-    EXPECT_TRUE(contains(sc.steps, {kill, kill, kill, kill, world_tick_entry}));
+    EXPECT_TRUE(contains_run(sc.steps, {kill, kill, kill, kill, world_tick_entry}));
     EXPECT_EQ(count_of(sc.steps, 348), c.rounds_survived);
 }
 
@@ -369,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Poison,
 
 TEST(BattleRound, NoEnemyDrawsNothingStrikesNothingAndOnlyRunLeaves) {
     Scenario sc;
-    start_values(sc.state);
+    new_game_values(sc.state);
     sc.state.devil_damage = 500;
     sc.state.poltergeist_damage = 500;
     sc.state.devil_hp = 300;
@@ -392,7 +354,7 @@ TEST(BattleRound, NoEnemyDrawsNothingStrikesNothingAndOnlyRunLeaves) {
     EXPECT_EQ(count_of(sc.steps, 319), 4);  // the first round and one after each of " ", "x", "m"
     EXPECT_EQ(count_of(sc.steps, 393) + count_of(sc.steps, 394), 0);
     EXPECT_EQ(count_of(sc.steps, 412) + count_of(sc.steps, 413), 0);
-    EXPECT_TRUE(contains(sc.steps, {440, 442, 442, 442, 442, 442, world_tick_entry}));
+    EXPECT_TRUE(contains_run(sc.steps, {440, 442, 442, 442, 442, 442, world_tick_entry}));
 }
 
 // ---- Battles met by the world tick ----
@@ -426,12 +388,12 @@ TEST(BattleFromWorldTick, NewGameMeetsADevilHealsAndRuns) {
     sc.then([&] { tick_row_3 = sc.row_text(3); });
     BattleWatch watch(sc);
     sc.run();
-    ASSERT_TRUE(contains(sc.steps, {289, 290, 291, 299, 300, 311, 313, 314, 315, 316, 319}))
+    ASSERT_TRUE(contains_run(sc.steps, {289, 290, 291, 299, 300, 311, 313, 314, 315, 316, 319}))
         << "the clock value no longer meets a devil at the first tick";
     EXPECT_EQ(status_rows, (std::vector<std::string>{"Devil ( 0 / 225) HP: 4480",
                                                      "HP: 8089 dark spell AP: 0  dark magic type:",
                                                      "MP: 25  light magic type:"}));
-    EXPECT_TRUE(contains(sc.steps, {440, 442, 442, 442, 442, 442, world_tick_entry}));
+    EXPECT_TRUE(contains_run(sc.steps, {440, 442, 442, 442, 442, 442, world_tick_entry}));
     EXPECT_EQ(tick_row_3, "mp left: 24   hp left: 6178");
     EXPECT_EQ(number_at(sc.save_bytes("hero.sav"), 12), 24.0f);
     EXPECT_TRUE(sc.host.boxes.empty());
@@ -453,10 +415,10 @@ TEST(BattleFromWorldTick, LoadedGameWithNoLivesEndsAtTheFirstLoss) {
     sc.press("xxxxx");  // five turns pass; the sixth strike takes the last hit points
     BattleWatch watch(sc);
     const auto outcome = sc.run();
-    ASSERT_TRUE(contains(sc.steps, {291, 299})) << "the clock value no longer meets a devil at the first tick";
+    ASSERT_TRUE(contains_run(sc.steps, {291, 299})) << "the clock value no longer meets a devil at the first tick";
     EXPECT_EQ(count_of(sc.steps, 319), 6);
     EXPECT_EQ(watch.state().lives, -1.0f);
-    EXPECT_TRUE(contains(sc.steps, {403, 404, 405, 405, 405, 405, 405, 406, game_over_entry}));
+    EXPECT_TRUE(contains_run(sc.steps, {403, 404, 405, 405, 405, 405, 405, 406, game_over_entry}));
     EXPECT_TRUE(outcome.halted);
     EXPECT_EQ(number_at(sc.save_bytes("zero.sav"), 4), 12.0f);  // the ending stores 12
 }

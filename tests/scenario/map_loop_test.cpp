@@ -5,15 +5,14 @@
 #include <vector>
 
 #include "tests/support/scenario.h"
+#include "tests/support/trace.h"
+
+using morvane::test::count_of;
 
 namespace morvane {
 namespace {
 
 using test::Scenario;
-
-int count(const std::vector<int>& steps, int step) {
-    return static_cast<int>(std::count(steps.begin(), steps.end(), step));
-}
 
 class MapLoop : public ::testing::Test {
 protected:
@@ -102,7 +101,7 @@ TEST_F(MapLoop, OneOpensTheSpellBookWithoutCountingOrClearing) {
     ASSERT_NE(at, sc.steps.end());
     ASSERT_NE(at + 1, sc.steps.end());
     EXPECT_EQ(*(at + 1), 567);
-    EXPECT_EQ(count(sc.steps, 561), 0);
+    EXPECT_EQ(count_of(sc.steps, 561), 0);
 }
 
 TEST_F(MapLoop, APollWithNoKeyClearsFromBattleAndCounts) {
@@ -125,8 +124,8 @@ TEST_F(MapLoop, TheSixThousandthCountedPollRunsTheTick) {
         // 5999: the stop comes at the 6000th poll, before it is counted.
         // 6000: the tick ran, and its map loop's first poll met the stop.
         EXPECT_EQ(s.state.poll_count, polls == 6000 ? 0 : 5999);
-        EXPECT_EQ(count(s.steps, 33), polls == 6000 ? 1 : 0);
-        EXPECT_EQ(count(s.steps, 562), polls);
+        EXPECT_EQ(count_of(s.steps, 33), polls == 6000 ? 1 : 0);
+        EXPECT_EQ(count_of(s.steps, 562), polls);
     }
     // The 6000th poll itself: the count goes to 0 and the tick follows.
     sc.trace_steps();
@@ -146,7 +145,7 @@ TEST_F(MapLoop, ACountThatIsNotExactlySixThousandGoesOn) {
     sc.idle(3);
     sc.run_from(Section::map_loop);
     EXPECT_EQ(sc.state.poll_count, 6003);
-    EXPECT_EQ(count(sc.steps, 33), 0);
+    EXPECT_EQ(count_of(sc.steps, 33), 0);
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "tests/support/scenario.h"
+#include "tests/support/trace.h"
+
+using morvane::test::contains_step;
 
 namespace morvane {
 namespace {
@@ -20,10 +23,6 @@ float number_at(const std::vector<std::uint8_t>& bytes, std::size_t position) {
     float v = 0;
     if (bytes.size() >= position + 3) std::memcpy(&v, &bytes[position - 1], sizeof v);
     return v;
-}
-
-bool contains(const std::vector<int>& steps, int step) {
-    return std::find(steps.begin(), steps.end(), step) != steps.end();
 }
 
 // The steps of `steps` that lie in first..last, in order.
@@ -143,7 +142,7 @@ TEST_F(Pickups, TheBoxIncludesItsBoundsAndNothingMore) {
         s.run_from(Section::world_tick);
         const bool picked = c.checked.size() == 4;
         EXPECT_EQ(within(s.steps, 258, 261), c.checked);
-        EXPECT_EQ(contains(s.steps, 262), picked);
+        EXPECT_EQ(contains_step(s.steps, 262), picked);
         EXPECT_EQ(s.state.potions, picked ? 1 : 0);
         EXPECT_EQ(s.state.potion_x, picked ? -32 : 200);
     }
@@ -271,7 +270,7 @@ TEST_F(Pickups, RecordsGoToTheSpellBookPosition) {
         EXPECT_EQ(number_at(bytes, c.written_at + 24), 42.0f);
         EXPECT_EQ(number_at(bytes, c.written_at + 28), 3.0f);
         EXPECT_EQ(s.state.book_pos, static_cast<float>(c.written_at + 32));
-        EXPECT_EQ(contains(s.steps, 234), c.book_pos <= 20);
+        EXPECT_EQ(contains_step(s.steps, 234), c.book_pos <= 20);
         EXPECT_EQ(within(s.steps, 236, 252),
                   (std::vector<int>{236, 237, 238, 239, 240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 250, 251,
                                     252, 252, 252, 252}));

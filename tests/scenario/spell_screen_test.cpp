@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "tests/support/scenario.h"
+#include "tests/support/trace.h"
+
+using morvane::test::count_of;
 
 using namespace morvane;
 using morvane::test::Scenario;
@@ -43,8 +46,6 @@ void new_game_on_book(Scenario& sc, const std::vector<Record>& records) {
     sc.state.brute_ap = 100;
     sc.state.lives = 12;
 }
-
-int count(const std::vector<int>& steps, int step) { return static_cast<int>(std::count(steps.begin(), steps.end(), step)); }
 
 const Record dark_666{6, 6, 6, 1, 1, 777, 0, 3};
 const Record light_record{0, 11, 5, 2, 1, 555, 42, 3};
@@ -163,8 +164,8 @@ TEST(SpellScreen, OtherKeysAreDroppedWithoutARedraw) {
     sc.press("XZC1vbm");
     sc.press_code(key_code::extended(0x48));
     sc.run_from(Section::spell_screen);
-    EXPECT_EQ(count(sc.steps, 567), 1);
-    EXPECT_EQ(count(sc.steps, 765), 9);
+    EXPECT_EQ(count_of(sc.steps, 567), 1);
+    EXPECT_EQ(count_of(sc.steps, 765), 9);
 }
 
 TEST(SpellScreen, SpaceGoesBackToTheBattleOrToTheWorld) {

@@ -18,6 +18,14 @@
 #include <vector>
 
 #include "tests/support/scenario.h"
+#include "tests/support/draws.h"
+#include "tests/support/trace.h"
+
+using morvane::test::Draws;
+using morvane::test::find_clock;
+using morvane::test::step_range;
+using morvane::test::join_steps;
+using morvane::test::new_game_values;
 
 namespace morvane {
 namespace {
@@ -55,59 +63,12 @@ constexpr int last_step = 811;
 
 // ---- Helpers ----
 
-std::vector<int> range(int first, int last) {
-    std::vector<int> v;
-    for (int s = first; s <= last; ++s) v.push_back(s);
-    return v;
-}
-
-std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
-    std::vector<int> v;
-    for (const auto& part : parts) v.insert(v.end(), part.begin(), part.end());
-    return v;
-}
-
 // The steps from the first `from` up to and including the first `to` after it.
 std::vector<int> between(const std::vector<int>& steps, int from, int to) {
     const auto first = std::find(steps.begin(), steps.end(), from);
     if (first == steps.end()) return {};
     const auto last = std::find(first + 1, steps.end(), to);
     return {first, last == steps.end() ? last : last + 1};
-}
-
-// The draws of one world tick as the game makes them: the clock stands still
-// within a scripted run, so every draw reseeds from the same clock value and
-// only the low byte that the reseed keeps tells the draws apart.
-class Draws {
-public:
-    void reset(std::int64_t time_of_day_ms) {
-        p_.clock.clock_start_ms = 0;
-        p_.clock.start_time_of_day_ms = static_cast<std::uint32_t>(time_of_day_ms);
-        clock_ = p_.seconds_since_midnight();
-        p_.clock.random_state = 0x50000;  // a fresh platform's state
-    }
-    float draw(float n) {
-        p_.seed_random(static_cast<double>(clock_));
-        return Platform::floor_single(p_.random_unit() * n);
-    }
-
-private:
-    test::ScriptedHost host_;
-    Platform p_{host_};
-    float clock_ = 0;
-};
-
-// The first time of day, in ms on the clock's 1/18.2 s grid, whose draws meet
-// `wanted`.
-std::int64_t find_clock(const std::function<bool(Draws&)>& wanted) {
-    Draws d;
-    for (std::int64_t k = 0; k < 1'572'480; ++k) {
-        const auto ms = static_cast<std::int64_t>(std::llround(static_cast<double>(k) * 1000.0 / 18.2));
-        d.reset(ms);
-        if (wanted(d)) return ms;
-    }
-    ADD_FAILURE() << "no clock value gives the wanted draws";
-    return 0;
 }
 
 // The rolls of a tick on a map with nothing placed, the player standing on
@@ -135,15 +96,6 @@ FirstTick first_tick(Draws& d) {
     }
     t.encounter = d.draw(6500) == 1 || d.draw(9000) == 1;
     return t;
-}
-
-void start_values(GameState& s) {
-    s.player_x = 100;
-    s.player_y = 100;
-    s.hp = 10000;
-    s.mp = 25;
-    s.brute_ap = 100;
-    s.lives = 12;
 }
 
 // Nothing on the map and nothing rolled for it: every object placed with
@@ -176,7 +128,7 @@ void open_save(Scenario& sc) { sc.platform.open_file("contract.sav", 1); }
 // A battle of a new game against the enemies whose rolls are set, the save
 // file open.
 void battle(Scenario& sc, bool devil, bool poltergeist) {
-    start_values(sc.state);
+    new_game_values(sc.state);
     open_save(sc);
     GameState& s = sc.state;
     s.devil_roll = devil ? 1 : 0;
@@ -206,7 +158,7 @@ void place_and_pick_up(Scenario& sc, int object) {
         const float roll = object <= 2 ? t.scroll : object == 3 ? t.potion : t.weapon;
         return placed == 1 && roll == static_cast<float>(object) && !t.encounter;
     });
-    start_values(sc.state);
+    new_game_values(sc.state);
     sc.state.weapon_held = 1;  // a second weapon: the held bonus is taken off first
     sc.state.weapon_bonus = 10;
     sc.state.brute_ap = 110;
@@ -230,7 +182,7 @@ void meet(Scenario& sc, bool devil) {
         const float devil_roll = d.draw(6500);
         return devil ? devil_roll == 1 : devil_roll != 1 && d.draw(9000) == 1;
     });
-    start_values(sc.state);
+    new_game_values(sc.state);
     quiet_map(sc.state);
     sc.host.time_of_day_ms = ms;
     sc.press("b");
@@ -240,7 +192,7 @@ void meet(Scenario& sc, bool devil) {
 // A tick with a scroll lying on a quiet map whose first power draw is below
 // 250, so the power loop runs again.
 void power_drawn_again(Scenario& sc, bool light) {
-    start_values(sc.state);
+    new_game_values(sc.state);
     quiet_map(sc.state);
     sc.state.scroll_roll = light ? 2 : 1;
     sc.host.time_of_day_ms = find_clock([light](Draws& d) { return d.draw(light ? 1000 : 2500) < 250; });
@@ -262,7 +214,7 @@ std::vector<Play> plays() {
              sc.press("x ");  // the next record, then back to the world
              sc.run();
          },
-         join({range(1, 13), {15}, range(25, 30), {33, 552, 553, 555, 556, 557, 558, 559, 560, 567, 767, 766}})},
+         join_steps({step_range(1, 13), {15}, step_range(25, 30), {33, 552, 553, 555, 556, 557, 558, 559, 560, 567, 767, 766}})},
         {"load_from_the_title",
          [](Scenario& sc) {
              write_save(sc, "old.sav", {});
@@ -271,38 +223,38 @@ std::vector<Play> plays() {
              sc.press("6");
              sc.run();
          },
-         join({{14}, range(17, 23), {33, 559}})},
+         join_steps({{14}, step_range(17, 23), {33, 559}})},
         {"load_whose_open_fails",
          [](Scenario& sc) {
              sc.press("1");
              sc.press("\r");  // an empty name: every error answered Yes
              sc.run();
          },
-         range(19, 23)},
+         step_range(19, 23)},
         {"tick_on_a_quiet_map",
          [](Scenario& sc) {
-             start_values(sc.state);
+             new_game_values(sc.state);
              quiet_map(sc.state);
              sc.press("b");
              sc.run_from(Section::world_tick);
          },
          {49, 52, 53, 56, 72, 75, 228, 257, 289, 290, 292, 294, 295, 297, 552}},
         {"tick_places_and_picks_up_a_dark_scroll", [](Scenario& sc) { place_and_pick_up(sc, 1); },
-         join({{50, 51, 92, 93}, range(94, 102), range(104, 107), {120, 121, 134, 135}, range(149, 154),
-               range(229, 234), range(236, 252), {563, 565}})},
+         join_steps({{50, 51, 92, 93}, step_range(94, 102), step_range(104, 107), {120, 121, 134, 135}, step_range(149, 154),
+               step_range(229, 234), step_range(236, 252), {563, 565}})},
         {"tick_places_and_picks_up_a_light_scroll", [](Scenario& sc) { place_and_pick_up(sc, 2); },
-         join({{157, 158}, range(159, 164), range(166, 168), range(170, 176), {189, 190, 203, 204},
-               range(218, 223), range(229, 234), range(236, 252)})},
+         join_steps({{157, 158}, step_range(159, 164), step_range(166, 168), step_range(170, 176), {189, 190, 203, 204},
+               step_range(218, 223), step_range(229, 234), step_range(236, 252)})},
         {"tick_places_and_picks_up_a_potion", [](Scenario& sc) { place_and_pick_up(sc, 3); },
-         join({range(54, 70), range(257, 263), {265}})},
+         join_steps({step_range(54, 70), step_range(257, 263), {265}})},
         {"tick_places_and_picks_up_a_weapon", [](Scenario& sc) { place_and_pick_up(sc, 4); },
-         join({range(73, 86), {89}, range(270, 273), {275, 276, 277, 278, 280, 281, 283}})},
+         join_steps({step_range(73, 86), {89}, step_range(270, 273), {275, 276, 277, 278, 280, 281, 283}})},
         {"tick_meets_a_devil", [](Scenario& sc) { meet(sc, true); }, {289, 290, 291, 299, 300, 311, 313, 316}},
         {"tick_meets_a_poltergeist", [](Scenario& sc) { meet(sc, false); },
          {294, 295, 296, 299, 300, 302, 304, 307}},
         {"tick_with_every_devil_banished",
          [](Scenario& sc) {
-             start_values(sc.state);
+             new_game_values(sc.state);
              quiet_map(sc.state);
              sc.state.devils_banished = 225;
              sc.run_from(Section::world_tick);
@@ -310,7 +262,7 @@ std::vector<Play> plays() {
          {40, 288, 292, 294}},
         {"tick_with_every_poltergeist_banished",
          [](Scenario& sc) {
-             start_values(sc.state);
+             new_game_values(sc.state);
              quiet_map(sc.state);
              sc.state.poltergeists_banished = 57;
              sc.run_from(Section::world_tick);
@@ -322,7 +274,7 @@ std::vector<Play> plays() {
              sc.press("b");
              sc.run_from(Section::battle_setup);
          },
-         join({{299, 300, 302}, range(304, 307), {311}, range(313, 316), {412, 413, 440, 442}})},
+         join_steps({{299, 300, 302}, step_range(304, 307), {311}, step_range(313, 316), {412, 413, 440, 442}})},
         {"devil_battle_with_every_action",
          [](Scenario& sc) {
              battle(sc, true, false);
@@ -338,9 +290,9 @@ std::vector<Play> plays() {
              sc.press("q zxxm   v  ");
              sc.run_from(Section::battle_round);
          },
-         join({{319, 320, 321, 323, 324, 348, 366}, range(367, 390), {392, 393}, range(409, 412), range(414, 427),
+         join_steps({{319, 320, 321, 323, 324, 348, 366}, step_range(367, 390), {392, 393}, step_range(409, 412), step_range(414, 427),
                {429, 430, 431, 432, 445, 446, 450, 452, 453, 454, 457, 459, 461, 462, 463, 467, 468, 469, 488},
-               range(489, 513), {516, 520, 521, 522, 524, 544, 545, 546, 547, 548, 567, 766}})},
+               step_range(489, 513), {516, 520, 521, 522, 524, 544, 545, 546, 547, 548, 567, 766}})},
         {"poltergeist_poisoned_away",
          [](Scenario& sc) {
              battle(sc, false, true);
@@ -349,8 +301,8 @@ std::vector<Play> plays() {
              sc.press("m ");  // the poison, then a blow that finds no devil
              sc.run_from(Section::battle_round);
          },
-         join({{326, 327, 329, 338, 339, 340, 341, 349}, range(350, 364),
-               {394, 413, 426, 466, 470}, range(471, 485), {525, 534}})},
+         join_steps({{326, 327, 329, 338, 339, 340, 341, 349}, step_range(350, 364),
+               {394, 413, 426, 466, 470}, step_range(471, 485), {525, 534}})},
         {"devil_poisoned_away",
          [](Scenario& sc) {
              battle(sc, true, false);
@@ -418,32 +370,32 @@ std::vector<Play> plays() {
              sc.state.lives = 0;
              sc.run_from(Section::battle_round);
          },
-         join({{395, 403, 404, 405, 406}, range(797, 802)})},
+         join_steps({{395, 403, 404, 405, 406}, step_range(797, 802)})},
         {"victory",
          [](Scenario& sc) {
-             start_values(sc.state);
+             new_game_values(sc.state);
              open_save(sc);
              sc.state.devils_banished = 225;
              sc.state.poltergeists_banished = 57;
              sc.run_from(Section::world_tick);
          },
-         join({{0, 40}, range(804, 810)})},
+         join_steps({{0, 40}, step_range(804, 810)})},
         {"spell_book_browsed_and_chosen_from",
          [](Scenario& sc) {
              write_save(sc, "book.sav",
                         {dark_record, light_record, {1, 2, 3, 7, 2, 100, 0, 3}, {11, 0, 3, 1, 2, 300, 0, 3},
                          {4, 9, 10, 1, 5, 250, 0, 3}, {2, 3, 7, 2, 0, 900, 1, 3}, {5, 8, 1, 1, 0, 260, 0, 3}});
              sc.platform.open_file("book.sav", 1);
-             start_values(sc.state);
+             new_game_values(sc.state);
              quiet_map(sc.state);
              // Choose each record in turn, go past the end, come back to the
              // first record and beyond it, and leave for the world.
              sc.press("1cxcxcxcxcxcxcxxzzzzzzzzzzc ");
              sc.run_from(Section::map_loop);
          },
-         join({{560, 567, 568, 569, 581, 593, 605, 617, 629}, range(642, 647), range(649, 653), range(654, 671),
-               {685, 710, 712, 749}, range(750, 753), {757, 758, 759}, range(761, 772),
-               range(774, 779), {782, 783, 784}, range(785, 791)})},
+         join_steps({{560, 567, 568, 569, 581, 593, 605, 617, 629}, step_range(642, 647), step_range(649, 653), step_range(654, 671),
+               {685, 710, 712, 749}, step_range(750, 753), {757, 758, 759}, step_range(761, 772),
+               step_range(774, 779), {782, 783, 784}, step_range(785, 791)})},
         {"spell_book_names_every_word_index",
          [](Scenario& sc) {
              std::vector<Record> records;
@@ -454,19 +406,19 @@ std::vector<Play> plays() {
              }
              write_save(sc, "words.sav", records);
              sc.platform.open_file("words.sav", 1);
-             start_values(sc.state);
+             new_game_values(sc.state);
              std::string keys;
              for (std::size_t r = 0; r < records.size(); ++r) keys += "cx";  // each choice is named at the redraw
              sc.press(keys + " ");
              sc.run_from(Section::spell_screen);
          },
-         join({range(569, 640), range(673, 708), range(712, 747)})},
+         join_steps({step_range(569, 640), step_range(673, 708), step_range(712, 747)})},
         {"dark_scroll_power_drawn_again", [](Scenario& sc) { power_drawn_again(sc, false); }, {93, 99, 100, 103}},
         {"light_scroll_power_drawn_again", [](Scenario& sc) { power_drawn_again(sc, true); },
          {158, 164, 166, 169}},
         {"spell_book_without_a_save_file",
          [](Scenario& sc) {
-             start_values(sc.state);
+             new_game_values(sc.state);
              sc.press(" ");
              sc.run_from(Section::spell_screen);
          },
@@ -536,14 +488,14 @@ void PrintTo(const Trace& t, std::ostream* os) { *os << t.name; }
 
 std::vector<Trace> traces() {
     return {
-        {"opening_to_the_menus_first_poll", [](Scenario& sc) { sc.run(); }, 1, 13, range(1, 13)},
+        {"opening_to_the_menus_first_poll", [](Scenario& sc) { sc.run(); }, 1, 13, step_range(1, 13)},
         {"new_game_to_the_world_tick",
          [](Scenario& sc) {
              sc.press("2");
              sc.press("n.sav\r");
              sc.run();
          },
-         1, 33, join({range(1, 13), {15, 25, 26, 26, 26, 27, 28, 29, 30, 33}})},
+         1, 33, join_steps({step_range(1, 13), {15, 25, 26, 26, 26, 27, 28, 29, 30, 33}})},
         {"load_to_the_world_tick",
          [](Scenario& sc) {
              write_save(sc, "l.sav", {});
@@ -551,20 +503,20 @@ std::vector<Trace> traces() {
              sc.press("l.sav\r");
              sc.run();
          },
-         1, 33, join({range(1, 13), {14, 17, 18, 18, 18, 19, 20, 21, 22, 23, 33}})},
+         1, 33, join_steps({step_range(1, 13), {14, 17, 18, 18, 18, 19, 20, 21, 22, 23, 33}})},
         {"world_tick_with_no_objects_and_no_encounter",
          [](Scenario& sc) {
              const std::int64_t ms = find_clock([](Draws& d) {
                  const FirstTick t = first_tick(d);
                  return t.scroll > 2 && t.potion != 3 && t.weapon != 4 && !t.encounter;
              });
-             start_values(sc.state);
+             new_game_values(sc.state);
              sc.state.player_x = sc.state.player_y = -50;  // left of and above every box at (0, 0)
              sc.host.time_of_day_ms = ms;
              sc.run_from(Section::world_tick);
          },
          33, 553,
-         join({{33}, range(35, 39), range(41, 48),
+         join_steps({{33}, step_range(35, 39), step_range(41, 48),
                {50, 51, 52, 54, 55, 56, 73, 74, 75, 257, 289, 290, 292, 294, 295, 297, 552, 553}})},
         {"map_loop_pass_that_moves_up",
          [](Scenario& sc) {
@@ -577,20 +529,20 @@ std::vector<Trace> traces() {
              battle(sc, true, false);
              sc.run_from(Section::battle_round);
          },
-         319, 409, join({{319, 348, 366}, range(367, 390), {393, 393, 409}})},
+         319, 409, join_steps({{319, 348, 366}, step_range(367, 390), {393, 393, 409}})},
         {"status_display_of_a_devil_battle",
          [](Scenario& sc) {
              battle(sc, true, false);
              sc.run_from(Section::battle_round);
          },
-         409, 424, join({{409, 410, 411, 412, 412, 414, 415}, range(416, 424)})},
+         409, 424, join_steps({{409, 410, 411, 412, 412, 414, 415}, step_range(416, 424)})},
         {"first_pass_of_dark_magic_against_a_devil",
          [](Scenario& sc) {
              battle(sc, true, false);
              sc.press("m");
              sc.run_from(Section::battle_keys);
          },
-         467, 513, join({{467, 468, 469, 488}, range(489, 513)})},
+         467, 513, join_steps({{467, 468, 469, 488}, step_range(489, 513)})},
         {"life_loss_into_game_over",
          [](Scenario& sc) {
              battle(sc, true, false);
@@ -601,7 +553,7 @@ std::vector<Trace> traces() {
          395, 797, {395, 401, 403, 404, 405, 405, 405, 405, 405, 406, 797}},
         {"space_on_the_spell_book_back_to_the_battle",
          [](Scenario& sc) {
-             start_values(sc.state);
+             new_game_values(sc.state);
              open_save(sc);
              sc.state.from_battle = 1;
              sc.press(" ");
@@ -610,7 +562,7 @@ std::vector<Trace> traces() {
          764, 319, {764, 765, 766, 766, 319}},  // two tests in a row, each with its check
         {"space_on_the_spell_book_back_to_the_world",
          [](Scenario& sc) {
-             start_values(sc.state);
+             new_game_values(sc.state);
              open_save(sc);
              sc.press(" ");
              sc.run_from(Section::spell_screen);
@@ -618,14 +570,14 @@ std::vector<Trace> traces() {
          764, 33, {764, 765, 766, 33}},
         {"spell_books_first_visit",
          [](Scenario& sc) {
-             start_values(sc.state);
+             new_game_values(sc.state);
              open_save(sc);
              sc.run_from(Section::spell_screen);
          },
          567, 765,
-         join({{567, 568, 569, 569, 581, 581, 593, 593, 605, 605, 617, 617, 629, 629, 644, 644, 647, 647, 649, 650,
+         join_steps({{567, 568, 569, 569, 581, 581, 593, 593, 605, 605, 617, 617, 629, 629, 644, 644, 647, 647, 649, 650,
                 651, 652, 652, 654},
-               range(655, 670), {761, 762, 763, 764, 765}})},
+               step_range(655, 670), {761, 762, 763, 764, 765}})},
     };
 }
 
@@ -647,7 +599,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, StepTrace, testing::ValuesIn(traces()),
 // The tune's wait reports step 0, and only inside the victory's step 807.
 TEST(StepContract, StepZeroComesOnlyFromTheTunesWait) {
     Scenario sc;
-    start_values(sc.state);
+    new_game_values(sc.state);
     open_save(sc);
     sc.state.devils_banished = 225;
     sc.state.poltergeists_banished = 57;

@@ -10,73 +10,20 @@
 #include <vector>
 
 #include "tests/support/scenario.h"
+#include "tests/support/draws.h"
+#include "tests/support/trace.h"
+
+using morvane::test::Draws;
+using morvane::test::find_clock;
+using morvane::test::step_range;
+using morvane::test::join_steps;
+using morvane::test::contains_step;
+using morvane::test::new_game_values;
 
 namespace morvane {
 namespace {
 
 using test::Scenario;
-
-// The draws of one tick as the game makes them: the clock does not move
-// within a scripted run, so every draw reseeds from the same clock value and
-// only the low byte carried over in the state tells the draws apart.
-class Draws {
-public:
-    void reset(std::int64_t time_of_day_ms, std::uint32_t state = 0x50000) {
-        // As start_clock leaves it for a run that starts at elapsed time 0.
-        p_.clock.clock_start_ms = 0;
-        p_.clock.start_time_of_day_ms = static_cast<std::uint32_t>(time_of_day_ms);
-        clock_ = p_.seconds_since_midnight();
-        p_.clock.random_state = state;
-    }
-    float draw(float n) {
-        p_.seed_random(static_cast<double>(clock_));
-        const float unit = p_.random_unit();
-        return Platform::floor_single(unit * n);
-    }
-
-private:
-    test::ScriptedHost host_;
-    Platform p_{host_};
-    float clock_ = 0;
-};
-
-// The first time of day (in ms, on the clock's 1/18.2 s grid) whose draws
-// meet `wanted`.
-std::int64_t find_clock(const std::function<bool(Draws&)>& wanted) {
-    Draws d;
-    for (std::int64_t k = 0; k < 1'572'480; ++k) {
-        const auto ms = static_cast<std::int64_t>(std::llround(static_cast<double>(k) * 1000.0 / 18.2));
-        d.reset(ms);
-        if (wanted(d)) return ms;
-    }
-    ADD_FAILURE() << "no clock value gives the wanted draws";
-    return 0;
-}
-
-void start_values(GameState& s) {
-    s.player_x = 100;
-    s.player_y = 100;
-    s.hp = 10000;
-    s.mp = 25;
-    s.brute_ap = 100;
-    s.lives = 12;
-}
-
-std::vector<int> range(int first, int last) {
-    std::vector<int> v;
-    for (int i = first; i <= last; ++i) v.push_back(i);
-    return v;
-}
-
-std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
-    std::vector<int> v;
-    for (const auto& part : parts) v.insert(v.end(), part.begin(), part.end());
-    return v;
-}
-
-bool contains(const std::vector<int>& steps, int step) {
-    return std::find(steps.begin(), steps.end(), step) != steps.end();
-}
 
 // The steps up to and including the first `step`.
 std::vector<int> up_to(const std::vector<int>& steps, int step) {
@@ -103,7 +50,7 @@ TEST(WorldTick, ANewGamesFirstTickDrawsTheRowsAndThePlayer) {
     expected.reset(ms);
 
     Scenario sc;
-    start_values(sc.state);
+    new_game_values(sc.state);
     sc.host.time_of_day_ms = ms;
     sc.trace_steps();
     const auto outcome = sc.run_from(Section::world_tick);
@@ -142,13 +89,13 @@ TEST(WorldTick, ANewGamesFirstTickDrawsTheRowsAndThePlayer) {
 
     // No object placed; the scroll, potion and weapon boxes on their (0, 0)
     // anchors each pass their first test only; then the map loop's first poll.
-    EXPECT_EQ(sc.steps, join({{33}, range(35, 39), range(41, 48), {50, 51, 52, 54, 55, 56, 73, 74, 75},
+    EXPECT_EQ(sc.steps, join_steps({{33}, step_range(35, 39), step_range(41, 48), {50, 51, 52, 54, 55, 56, 73, 74, 75},
                               {229, 257, 258, 270}, {289, 290, 292, 294, 295, 297}, {552, 553, 555}}));
 }
 
 TEST(WorldTick, StatusRowsShowNegativeAndFractionalValues) {
     Scenario sc;
-    start_values(sc.state);
+    new_game_values(sc.state);
     sc.state.devils_banished = 224;
     sc.state.poltergeists_banished = 56;
     sc.state.lives = -1;
@@ -172,7 +119,7 @@ TEST(WorldTick, VictoryNeedsBothGoals) {
     for (const WinCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.devils << " devils, " << c.poltergeists << " poltergeists");
         Scenario sc;
-        start_values(sc.state);
+        new_game_values(sc.state);
         sc.state.devils_banished = c.devils;
         sc.state.poltergeists_banished = c.poltergeists;
         sc.state.devil_roll = 7;        // kept when its roll is skipped
@@ -182,33 +129,33 @@ TEST(WorldTick, VictoryNeedsBothGoals) {
         const std::vector<int> head = up_to(sc.steps, 41);
         if (c.victory) {
             // Two tests in a row, each with its check; no figure is drawn.
-            EXPECT_EQ(up_to(sc.steps, 804), join({{33}, range(35, 40), {40, 804}}));
-            EXPECT_FALSE(contains(sc.steps, 41));
+            EXPECT_EQ(up_to(sc.steps, 804), join_steps({{33}, step_range(35, 40), {40, 804}}));
+            EXPECT_FALSE(contains_step(sc.steps, 41));
             continue;
         }
         const bool first_holds = c.devils == 225;
-        EXPECT_EQ(head, join({{33}, range(35, 39), first_holds ? std::vector<int>{40} : std::vector<int>{}, {41}}));
-        EXPECT_FALSE(contains(sc.steps, 804));
+        EXPECT_EQ(head, join_steps({{33}, step_range(35, 39), first_holds ? std::vector<int>{40} : std::vector<int>{}, {41}}));
+        EXPECT_FALSE(contains_step(sc.steps, 804));
         // 225 devils: the devil roll is skipped; 57 poltergeists: the
         // poltergeist roll is.
-        EXPECT_EQ(contains(sc.steps, 288), c.devils == 225);
-        EXPECT_EQ(contains(sc.steps, 289), c.devils != 225);
-        EXPECT_EQ(contains(sc.steps, 293), c.poltergeists == 57);
-        EXPECT_EQ(contains(sc.steps, 294), c.poltergeists != 57);
+        EXPECT_EQ(contains_step(sc.steps, 288), c.devils == 225);
+        EXPECT_EQ(contains_step(sc.steps, 289), c.devils != 225);
+        EXPECT_EQ(contains_step(sc.steps, 293), c.poltergeists == 57);
+        EXPECT_EQ(contains_step(sc.steps, 294), c.poltergeists != 57);
         if (c.devils == 225) {
             EXPECT_EQ(sc.state.devil_roll, 7);
         }
         if (c.poltergeists == 57) {
             EXPECT_EQ(sc.state.poltergeist_roll, 8);
         }
-        EXPECT_TRUE(contains(sc.steps, 552));
+        EXPECT_TRUE(contains_step(sc.steps, 552));
     }
 }
 
 // Nothing placed, nothing rolled but the encounters: only the devil's draw
 // comes before the poltergeist's.
 void quiet_map(GameState& s) {
-    start_values(s);
+    new_game_values(s);
     s.scroll_placed = 1;  // with roll 0: no scroll roll and no scroll segment
     s.potion_placed = 1;
     s.weapon_placed = 1;
@@ -227,8 +174,8 @@ TEST(WorldTick, ADevilRollOfOneStartsABattleWithoutAPoltergeistRoll) {
     EXPECT_EQ(sc.state.poltergeist_roll, 5);
     const std::vector<int> tick = up_to(sc.steps, 291);
     EXPECT_EQ(std::vector<int>(tick.end() - 3, tick.end()), (std::vector<int>{289, 290, 291}));
-    EXPECT_FALSE(contains(sc.steps, 294));
-    EXPECT_FALSE(contains(sc.steps, 552));
+    EXPECT_FALSE(contains_step(sc.steps, 294));
+    EXPECT_FALSE(contains_step(sc.steps, 552));
 }
 
 TEST(WorldTick, APoltergeistRollOfOneStartsABattle) {
@@ -241,8 +188,8 @@ TEST(WorldTick, APoltergeistRollOfOneStartsABattle) {
     EXPECT_EQ(sc.state.poltergeist_roll, 1);
     const std::vector<int> tick = up_to(sc.steps, 296);
     EXPECT_EQ(std::vector<int>(tick.end() - 6, tick.end()), (std::vector<int>{289, 290, 292, 294, 295, 296}));
-    EXPECT_FALSE(contains(sc.steps, 297));
-    EXPECT_FALSE(contains(sc.steps, 552));
+    EXPECT_FALSE(contains_step(sc.steps, 297));
+    EXPECT_FALSE(contains_step(sc.steps, 552));
 }
 
 // The pixels of steps 64-69 (potion) and 83-86 (weapon).
@@ -275,7 +222,7 @@ TEST(WorldTick, ARollOfThreePlacesAPotionThatStaysWhereItIs) {
                d.draw(6500) != 1 && d.draw(9000) != 1;
     });
     Scenario sc;
-    start_values(sc.state);
+    new_game_values(sc.state);
     sc.state.player_x = 630;
     sc.state.player_y = 340;
     sc.state.scroll_placed = 1;
@@ -303,7 +250,7 @@ TEST(WorldTick, ARollOfThreePlacesAPotionThatStaysWhereItIs) {
     const std::vector<int> second = up_to(std::vector<int>(tick, sc.steps.end()), 75);
     ASSERT_GE(second.size(), 14u);
     EXPECT_EQ(std::vector<int>(second.begin() + 14, second.end()),
-              join({{49, 52, 53, 56, 57, 58, 63}, range(64, 70), {72, 75}}));
+              join_steps({{49, 52, 53, 56, 57, 58, 63}, step_range(64, 70), {72, 75}}));
 }
 
 TEST(WorldTick, ARollOfFourPlacesAWeapon) {
@@ -315,7 +262,7 @@ TEST(WorldTick, ARollOfFourPlacesAWeapon) {
         return wy >= 60 && d.draw(6500) != 1 && d.draw(9000) != 1;
     });
     Scenario sc;
-    start_values(sc.state);
+    new_game_values(sc.state);
     sc.state.player_x = 630;
     sc.state.player_y = 340;
     sc.state.scroll_placed = 1;
@@ -331,12 +278,12 @@ TEST(WorldTick, ARollOfFourPlacesAWeapon) {
     const std::vector<int> tick = up_to(sc.steps, 89);
     ASSERT_GE(tick.size(), 14u);
     EXPECT_EQ(std::vector<int>(tick.begin() + 14, tick.end()),
-              join({{49, 52, 53, 56}, range(73, 76), range(78, 86), {89}}));
+              join_steps({{49, 52, 53, 56}, step_range(73, 76), step_range(78, 86), {89}}));
 }
 
 TEST(WorldTick, FiguresOffTheScreenAreClipped) {
     Scenario sc;
-    start_values(sc.state);
+    new_game_values(sc.state);
     sc.state.player_x = -3;
     sc.state.player_y = 346;
     sc.state.scroll_placed = sc.state.potion_placed = sc.state.weapon_placed = 1;

@@ -1,0 +1,48 @@
+#pragma once
+// Helpers for reading the step numbers that a scenario's event checks report.
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+#include "game/state.h"
+
+namespace morvane::test {
+
+// The steps first to last, in order.
+inline std::vector<int> step_range(int first, int last) {
+    std::vector<int> steps;
+    for (int s = first; s <= last; ++s) steps.push_back(s);
+    return steps;
+}
+
+inline std::vector<int> join_steps(std::initializer_list<std::vector<int>> parts) {
+    std::vector<int> steps;
+    for (const auto& part : parts) steps.insert(steps.end(), part.begin(), part.end());
+    return steps;
+}
+
+// Whether `run` stands in `steps` as one unbroken run.
+inline bool contains_run(const std::vector<int>& steps, const std::vector<int>& run) {
+    return std::search(steps.begin(), steps.end(), run.begin(), run.end()) != steps.end();
+}
+
+inline bool contains_step(const std::vector<int>& steps, int step) {
+    return std::find(steps.begin(), steps.end(), step) != steps.end();
+}
+
+inline int count_of(const std::vector<int>& steps, int step) {
+    return static_cast<int>(std::count(steps.begin(), steps.end(), step));
+}
+
+// The values that steps 2 to 7 give a new game.
+inline void new_game_values(GameState& s) {
+    s.player_x = 100;
+    s.player_y = 100;
+    s.hp = 10000;
+    s.mp = 25;
+    s.brute_ap = 100;
+    s.lives = 12;
+}
+
+}  // namespace morvane::test
