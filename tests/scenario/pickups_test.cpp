@@ -10,6 +10,7 @@
 #include "tests/support/trace.h"
 
 using morvane::test::contains_step;
+using morvane::test::new_game_values;
 
 namespace morvane {
 namespace {
@@ -39,12 +40,7 @@ class Pickups : public ::testing::Test {
 protected:
     Pickups() {
         GameState& s = sc.state;
-        s.player_x = 100;
-        s.player_y = 100;
-        s.hp = 10000;
-        s.mp = 25;
-        s.brute_ap = 100;
-        s.lives = 12;
+        new_game_values(s);
         s.scroll_placed = 1;  // roll 0: no scroll
         s.potion_placed = 1;
         s.weapon_placed = 1;

@@ -22,6 +22,9 @@
 
 #include "game/save_file.h"
 #include "tests/support/scenario.h"
+#include "tests/support/immutable_file.h"
+
+using morvane::test::ImmutableFile;
 
 namespace morvane {
 namespace {
@@ -285,32 +288,6 @@ TEST(SaveFileErrors, NoAfterAFailedOpenEndsTheProgram) {
     EXPECT_EQ(dialogs(sc.host.boxes), repeat("Unhandled Error #70", {27}));
     EXPECT_EQ(sc.steps.back(), 27);
 }
-
-// A file that may be read but not written. As root only an immutable file
-// refuses writing; as an unprivileged user the permission bits do.
-class ImmutableFile {
-public:
-    explicit ImmutableFile(const fs::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        int flags = 0;
-        if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return;
-        flags |= FS_IMMUTABLE_FL;
-        set_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ~ImmutableFile() {
-        if (set_) {
-            int flags = 0;
-            ::ioctl(fd_, FS_IOC_GETFLAGS, &flags);
-            flags &= ~FS_IMMUTABLE_FL;
-            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd_ >= 0) ::close(fd_);
-    }
-    bool set() const { return set_; }
-
-private:
-    int fd_;
-    bool set_ = false;
-};
 
 struct ReadOnlyRun {
     std::vector<std::string> dialogs;

@@ -27,6 +27,9 @@
 
 #include "platform/platform.h"
 #include "tests/support/scripted_host.h"
+#include "tests/support/immutable_file.h"
+
+using morvane::test::ImmutableFile;
 
 namespace morvane {
 namespace {
@@ -530,31 +533,6 @@ TEST_F(Files, WithoutTheRightToWriteTheOpenFallsBackToReadOnly) {
     EXPECT_EQ(file_bytes(dir / "wo.sav"), written);
     EXPECT_FALSE(fs::exists(dir / "locked" / "new.sav"));
 }
-
-// An immutable file refuses writing even to root.
-class ImmutableFile {
-public:
-    explicit ImmutableFile(const fs::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        int flags = 0;
-        if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return;
-        flags |= FS_IMMUTABLE_FL;
-        set_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ~ImmutableFile() {
-        if (set_) {
-            int flags = 0;
-            ::ioctl(fd_, FS_IOC_GETFLAGS, &flags);
-            flags &= ~FS_IMMUTABLE_FL;
-            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd_ >= 0) ::close(fd_);
-    }
-    bool set() const { return set_; }
-
-private:
-    int fd_;
-    bool set_ = false;
-};
 
 TEST_F(Files, AnImmutableFileOpensReadOnlyEvenForRoot) {
     write_file(dir / "imm.sav", counting_bytes(8));
