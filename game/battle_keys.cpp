@@ -1,5 +1,6 @@
 // Steps 424-551: the battle's key loop and its actions. Dark magic, steps
 // 458-537, is dark_magic_cast (dark_magic.cpp).
+#include "game/banish.h"
 #include "game/game.h"
 #include "game/save_file.h"
 
@@ -17,12 +18,7 @@ step_424:
         if (g.test(427, s.devil_roll == 1)) { s.devil_hp = s.devil_hp - s.brute_ap; g.check(427); }
         if (g.test(429, s.devil_roll == 1)) {
             if (!g.test(430, s.devil_hp <= 0)) return Section::battle_round;
-            s.devils_banished = s.devils_banished + 1; g.check(431);
-            s.devil_roll = 0;  g.check(432);
-            s.poisoned = 0;    g.check(432);
-            s.psy_applied = 0; g.check(432);
-            s.stun_turns = 0;  g.check(432);
-            return Section::world_tick;
+            return banish(g, 431, s.devils_banished, 432, s.devil_roll);
         }
         return Section::battle_round;
     }

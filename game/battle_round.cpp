@@ -1,6 +1,7 @@
 // Steps 299-318: the enemy's stats; steps 319-408: one battle round (stun,
 // poison, the figure, the strike and the life loss).
 #include "game/enemy_figures.h"
+#include "game/banish.h"
 #include "game/game.h"
 
 namespace morvane {
@@ -51,20 +52,10 @@ Section battle_round(Game& g) {
         if (g.test(328, s.devil_roll == 1)) { s.devil_hp = s.devil_hp - 256; g.check(328); }
         if (g.test(329, s.poltergeist_roll == 1)) { s.poltergeist_hp = s.poltergeist_hp - 256; g.check(329); }
         if (g.test(330, s.devil_roll == 1) && g.test(331, s.devil_hp <= 0)) {
-            s.devils_banished = s.devils_banished + 1; g.check(332);
-            s.devil_roll = 0;  g.check(333);
-            s.poisoned = 0;    g.check(333);
-            s.psy_applied = 0; g.check(333);
-            s.stun_turns = 0;  g.check(333);
-            return Section::world_tick;
+            return banish(g, 332, s.devils_banished, 333, s.devil_roll);
         }
         if (g.test(338, s.poltergeist_roll == 1) && g.test(339, s.poltergeist_hp <= 0)) {
-            s.poltergeists_banished = s.poltergeists_banished + 1; g.check(340);
-            s.poltergeist_roll = 0; g.check(341);
-            s.poisoned = 0;         g.check(341);
-            s.psy_applied = 0;      g.check(341);
-            s.stun_turns = 0;       g.check(341);
-            return Section::world_tick;
+            return banish(g, 340, s.poltergeists_banished, 341, s.poltergeist_roll);
         }
     }
 

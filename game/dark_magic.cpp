@@ -1,6 +1,7 @@
 // Steps 458-537: dark magic. The spell's type, 5000 passes of the enemy's
 // figure moved 7 pixels left, the cost of 2 and the damage.
 #include "game/enemy_figures.h"
+#include "game/banish.h"
 #include "game/game.h"
 
 namespace morvane {
@@ -52,20 +53,10 @@ step_468:
     if (g.test(524, s.devil_roll == 1)) { s.devil_hp = s.devil_hp - s.dark_ap; g.check(524); }
     if (g.test(525, s.poltergeist_roll == 1)) { s.poltergeist_hp = s.poltergeist_hp - s.dark_ap; g.check(525); }
     if (g.test(526, s.devil_roll == 1) && g.test(527, s.devil_hp <= 0)) {
-        s.devils_banished = s.devils_banished + 1; g.check(528);
-        s.devil_roll = 0;  g.check(529);
-        s.poisoned = 0;    g.check(529);
-        s.psy_applied = 0; g.check(529);
-        s.stun_turns = 0;  g.check(529);
-        return Section::world_tick;
+        return banish(g, 528, s.devils_banished, 529, s.devil_roll);
     }
     if (g.test(534, s.poltergeist_roll == 1) && g.test(535, s.poltergeist_hp <= 0)) {
-        s.poltergeists_banished = s.poltergeists_banished + 1; g.check(536);
-        s.poltergeist_roll = 0; g.check(537);
-        s.poisoned = 0;         g.check(537);
-        s.psy_applied = 0;      g.check(537);
-        s.stun_turns = 0;       g.check(537);
-        return Section::world_tick;
+        return banish(g, 536, s.poltergeists_banished, 537, s.poltergeist_roll);
     }
     return Section::battle_round;
 }
