@@ -124,6 +124,9 @@ void Platform::game_thread_entry(const std::function<void()>& body) {
         // Past the last step stands the end of the program.
         end_program();
     } catch (const GameThreadHalted&) {
+    } catch (const std::bad_alloc&) {
+        // The game's storage could not grow: the out-of-memory box and exit.
+        raise_error(257);
     }
     control.exit_bits.fetch_or(1);
     while (control.stop_flag.load() == 0) host.sleep_ms(16);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <string>
 #include <vector>
 
@@ -391,6 +393,14 @@ TEST_F(ControlTest, GameThreadEntryKeepsTheTimerBit) {
     }),
                  LeaveThread);
     EXPECT_EQ(p.control.exit_bits.load(), 3);
+}
+
+TEST_F(ControlTest, RunningOutOfMemoryInTheGameShowsTheCriticalBoxAndExits) {
+    EXPECT_THROW(p.game_thread_entry([] { throw std::bad_alloc(); }), test::ProcessExited);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].caption, "Critical Error #1");
+    EXPECT_EQ(host.boxes[0].text, "Out of memory");
+    EXPECT_EQ(host.exits, std::vector<int>{0});
 }
 
 }  // namespace
