@@ -1,0 +1,73 @@
+// The key ring between its one producer (the window's key callbacks) and its
+// one consumer (the game's polls), on two real threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace morvane {
+namespace {
+
+// Only yields, which read_key makes on every poll; nothing else is used.
+class YieldingHost : public Host {
+public:
+    std::int64_t elapsed_ms() override { return 0; }
+    std::int64_t wall_clock_second() override { return -1; }
+    std::int64_t local_time_of_day_ms(std::int64_t) override { return 0; }
+    void sleep_ms(std::int64_t) override { std::this_thread::yield(); }
+    void yield() override { std::this_thread::yield(); }
+    BoxAnswer show_message_box(const std::string&, const std::string&, BoxType) override { return BoxAnswer::no; }
+    [[noreturn]] void exit_process(int) override { std::abort(); }
+    void page_size_changed(int, int) override {}
+    void toggle_full_screen() override {}
+    LockKeyStates lock_key_states() override { return {}; }
+};
+
+bool ring_full(const KeyboardRing& ring) {
+    return (ring.tail.load(std::memory_order_acquire) + 1) % 16 == ring.head.load(std::memory_order_acquire);
+}
+
+TEST(ThreadsKeyRing, EveryKeyArrivesOnceAndInOrder) {
+    YieldingHost host;
+    Platform p{host};
+    p.empty_keyboard_ring();
+
+    // Letters and an extended key in turn, so both slot bytes travel.
+    std::vector<int> presses;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 3 == 2) {
+            presses.push_back(key_code::extended(0x48));
+            expected.push_back(std::string("\0H", 2));
+        } else {
+            const char c = static_cast<char>('a' + i % 26);
+            presses.push_back(c);
+            expected.push_back(std::string(1, c));
+        }
+    }
+
+    std::thread producer([&] {
+        for (const int code : presses) {
+            // A full ring drops the press, so wait for room first.
+            while (ring_full(p.keyboard_ring)) std::this_thread::yield();
+            p.on_key_press(code);
+        }
+    });
+    std::vector<std::string> received;
+    received.reserve(expected.size());
+    while (received.size() < expected.size()) {
+        Text key = p.read_key();
+        if (!key.empty()) received.push_back(std::move(key));
+    }
+    producer.join();
+
+    EXPECT_EQ(received, expected);
+    EXPECT_TRUE(p.read_key().empty());
+}
+
+}  // namespace
+}  // namespace morvane
