@@ -23,8 +23,10 @@
 #include "game/save_file.h"
 #include "tests/support/scenario.h"
 #include "tests/support/immutable_file.h"
+#include "tests/support/unprivileged.h"
 
 using morvane::test::ImmutableFile;
+using morvane::test::run_unprivileged;
 
 namespace morvane {
 namespace {
@@ -294,56 +296,36 @@ struct ReadOnlyRun {
     float lives = 0, brute_ap = 0, potions = 0, mp = 0;
 };
 
-// Runs the scenario in a child process as user and group 65534 and brings
-// back its dialogs and the four values; nullopt when that is not possible.
-std::optional<ReadOnlyRun> run_unprivileged(Scenario& sc) {
-    if (::geteuid() != 0) return std::nullopt;
-    int out[2];
-    if (::pipe(out) != 0) return std::nullopt;
-    const pid_t child = ::fork();
-    if (child < 0) return std::nullopt;
-    if (child == 0) {
-        ::close(out[0]);
-        std::string report;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
-            report = "\x01";
-        } else {
-            ::alarm(60);  // a hang fails the test rather than holding it
-            try {
-                sc.run();
-            } catch (...) {
-                ::_exit(1);
-            }
-            for (const std::string& d : dialogs(sc.host.boxes)) report += d + "\n";
-            report += "|";
-            for (float v : {sc.state.lives, sc.state.brute_ap, sc.state.potions, sc.state.mp})
-                report.append(reinterpret_cast<const char*>(&v), 4);
+// Runs the scenario as user and group 65534 and brings back its dialogs and
+// the four values; nullopt when that is not possible.
+std::optional<ReadOnlyRun> run_read_only(Scenario& sc) {
+    const auto report = run_unprivileged([&sc]() -> std::string {
+        try {
+            sc.run();
+        } catch (...) {
+            return "the scenario failed";
         }
-        const ssize_t ignored = ::write(out[1], report.data(), report.size());
-        (void)ignored;
-        ::_exit(0);  // no destructors: the parent's scenario owns the folder
-    }
-    ::close(out[1]);
-    std::string report;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (report == "\x01") return std::nullopt;
+        std::string text;
+        for (const std::string& d : dialogs(sc.host.boxes)) text += d + "\n";
+        text += "|";
+        for (float v : {sc.state.lives, sc.state.brute_ap, sc.state.potions, sc.state.mp})
+            text.append(reinterpret_cast<const char*>(&v), 4);
+        return text;
+    });
+    if (!report) return std::nullopt;
     ReadOnlyRun run;
-    const std::size_t bar = report.rfind('|');
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bar == std::string::npos || report.size() != bar + 17) {
+    const std::size_t bar = report->rfind('|');
+    if (bar == std::string::npos || report->size() != bar + 17) {
         run.dialogs = {"the child failed"};
         return run;
     }
     for (std::size_t from = 0; from < bar;) {
-        const std::size_t nl = report.find('\n', from);
-        run.dialogs.push_back(report.substr(from, nl - from));
+        const std::size_t nl = report->find('\n', from);
+        run.dialogs.push_back(report->substr(from, nl - from));
         from = nl + 1;
     }
     float* values[] = {&run.lives, &run.brute_ap, &run.potions, &run.mp};
-    for (int i = 0; i < 4; ++i) std::memcpy(values[i], report.data() + bar + 1 + 4 * i, 4);
+    for (int i = 0; i < 4; ++i) std::memcpy(values[i], report->data() + bar + 1 + 4 * i, 4);
     return run;
 }
 
@@ -380,7 +362,7 @@ TEST(SaveFileErrors, AReadOnlyFileLoadsAndRefusesEveryWriteOfANewGame) {
         write_file(sc.folder / "ro.sav", stored);
         fs::permissions(sc.folder / "ro.sav", fs::perms(0444));
         start(sc, menu_key, "ro.sav");
-        const auto run = run_unprivileged(sc);
+        const auto run = run_read_only(sc);
         if (!run) break;
         ++ways;
         SCOPED_TRACE(std::string("unprivileged, menu key ") + menu_key);
