@@ -17,28 +17,23 @@ struct ErrorText {
 };
 
 constexpr std::array<ErrorText, 11> error_texts = {{
-    {5, "Illegal function call"},
-    {52, "Bad file name or number"},
-    {53, "File not found"},
-    {54, "Bad file mode"},
-    {55, "File already open"},
-    {63, "Bad record number"},
-    {64, "Bad file name"},
-    {68, "Device unavailable"},
-    {70, "Permission denied"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
+    {error::illegal_function_call, "Illegal function call"},
+    {error::bad_file_name_or_number, "Bad file name or number"},
+    {error::file_not_found, "File not found"},
+    {error::bad_file_mode, "Bad file mode"},
+    {error::file_already_open, "File already open"},
+    {error::bad_record_number, "Bad record number"},
+    {error::bad_file_name, "Bad file name"},
+    {error::device_unavailable, "Device unavailable"},
+    {error::permission_denied, "Permission denied"},
+    {error::path_file_access_error, "Path/File access error"},
+    {error::path_not_found, "Path not found"},
 }};
 
-constexpr const char* unprintable = "Unprintable error";
-
-const char* message_of(std::uint32_t number) {
-    for (const ErrorText& e : error_texts)
-        if (e.number == number) return e.message;
-    return unprintable;
+bool is_critical(int number) {
+    return number == error::division_by_zero || number == error::out_of_memory ||
+           (number >= error::first_out_of_memory_copy && number <= error::last_out_of_memory_copy);
 }
-
-bool is_critical(int number) { return number == 11 || number == 257 || (number >= 502 && number <= 518); }
 
 // Modifier and lock codes change key state that the key-press path must
 // still record, so they are never swallowed here.
@@ -52,7 +47,11 @@ constexpr int key_enter = 13;
 
 }  // namespace
 
-std::string error_message(std::uint32_t number) { return message_of(number); }
+std::string_view error_message(std::uint32_t number) {
+    for (const ErrorText& e : error_texts)
+        if (e.number == number) return e.message;
+    return "Unprintable error";
+}
 
 void Platform::observe_event_checks(std::function<void(int)> observer) {
     event_check_observer = std::move(observer);
@@ -77,18 +76,19 @@ void Platform::raise_error(int number) {
         // Nothing is closed first: the box, then the exit.
         try {
             char caption[32];
-            if (number == 11)
+            if (number == error::division_by_zero)
                 std::snprintf(caption, sizeof caption, "Critical Error");
-            else if (number == 257)
+            else if (number == error::out_of_memory)
                 std::snprintf(caption, sizeof caption, "Critical Error #1");
             else
                 std::snprintf(caption, sizeof caption, "Critical Error #%d", number - 500);
-            host.show_message_box(number == 11 ? "Division by zero" : "Out of memory", caption, BoxType::ok);
+            host.show_message_box(number == error::division_by_zero ? "Division by zero" : "Out of memory", caption,
+                                  BoxType::ok);
         } catch (const std::bad_alloc&) {
         }
         host.end_process(0);
     }
-    if (number <= 0) number = 5;
+    if (number <= 0) number = error::illegal_function_call;
     // The first error wins until it is reported, whichever thread raises it.
     std::uint32_t none = 0;
     if (!control.pending_error.compare_exchange_strong(none, static_cast<std::uint32_t>(number))) return;
@@ -98,8 +98,9 @@ void Platform::raise_error(int number) {
 void Platform::report_error(int step) {
     const std::uint32_t number = control.pending_error.load();
     char text[256];
-    std::snprintf(text, sizeof text, "Line: %u (in %s)\n%s%s", static_cast<unsigned>(step), "main module",
-                  message_of(number), "\nContinue?");
+    const std::string_view message = error_message(number);
+    std::snprintf(text, sizeof text, "Line: %u (in %s)\n%.*s%s", static_cast<unsigned>(step), "main module",
+                  static_cast<int>(message.size()), message.data(), "\nContinue?");
     char caption[64];
     std::snprintf(caption, sizeof caption, "%s%u", "Unhandled Error #", static_cast<unsigned>(number));
     BoxAnswer answer = BoxAnswer::no;
@@ -126,7 +127,7 @@ void Platform::game_thread_entry(const std::function<void()>& body) {
     } catch (const GameThreadHalted&) {
     } catch (const std::bad_alloc&) {
         // The game's storage could not grow: the out-of-memory box and exit.
-        raise_error(257);
+        raise_error(error::out_of_memory);
     }
     control.exit_bits.fetch_or(1);
     while (control.stop_flag.load() == 0) host.sleep_ms(16);

@@ -21,17 +21,6 @@ static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4);
 
 namespace {
 
-constexpr int bad_file_name_or_number = 52;
-constexpr int file_not_found = 53;
-constexpr int bad_file_mode = 54;
-constexpr int file_already_open = 55;
-constexpr int bad_record_number = 63;
-constexpr int bad_file_name = 64;
-constexpr int device_unavailable = 68;
-constexpr int permission_denied = 70;
-constexpr int path_file_access_error = 75;
-constexpr int path_not_found = 76;
-
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -94,10 +83,10 @@ SerialName classify_serial(std::string_view name) {
     return SerialName::port;
 }
 
-int open_error(int e) {
+error::Number open_error(int e) {
     switch (e) {
         case ENOENT:
-        case ENOTDIR: return path_not_found;
+        case ENOTDIR: return error::path_not_found;
         case EISDIR:
         case EACCES:
         case EPERM:
@@ -105,23 +94,23 @@ int open_error(int e) {
         case ETXTBSY:
         case EBUSY:
         case EWOULDBLOCK:  // a lease that another opener holds
-            return permission_denied;
+            return error::permission_denied;
         case ENXIO:
-        case ENODEV: return device_unavailable;
-        default: return file_not_found;
+        case ENODEV: return error::device_unavailable;
+        default: return error::file_not_found;
     }
 }
 
 // A read or write that the system refused: the move to the position, the
 // access rights, or anything else.
-int access_error(int e) {
+error::Number access_error(int e) {
     switch (e) {
         case ESPIPE:
         case EINVAL:
-        case EOVERFLOW: return bad_file_mode;
+        case EOVERFLOW: return error::bad_file_mode;
         case EACCES:
-        case EPERM: return permission_denied;
-        default: return path_file_access_error;
+        case EPERM: return error::permission_denied;
+        default: return error::path_file_access_error;
     }
 }
 
@@ -135,8 +124,8 @@ FileSlot::~FileSlot() {
 
 void Platform::open_file(const Text& name, std::int64_t number) {
     if (error_pending()) return;
-    if (number < 1) return raise_error(bad_file_name_or_number);
-    if (file_number_table.contains(number)) return raise_error(file_already_open);
+    if (number < 1) return raise_error(error::bad_file_name_or_number);
+    if (file_number_table.contains(number)) return raise_error(error::file_already_open);
 
     // A copy: the caller's text stays as it is. Both "\" and "/" separate folders.
     Text path = name;
@@ -149,13 +138,13 @@ void Platform::open_file(const Text& name, std::int64_t number) {
         return;
     }
     switch (classify_serial(path)) {
-        case SerialName::malformed: return raise_error(bad_file_name);
-        case SerialName::port: return raise_error(device_unavailable);  // no serial ports here
+        case SerialName::malformed: return raise_error(error::bad_file_name);
+        case SerialName::port: return raise_error(error::device_unavailable);  // no serial ports here
         case SerialName::not_serial: break;
     }
-    if (path.empty()) return raise_error(path_not_found);
+    if (path.empty()) return raise_error(error::path_not_found);
     // The system would cut the name at a zero byte and open some other file.
-    if (path.find('\0') != Text::npos) return raise_error(file_not_found);
+    if (path.find('\0') != Text::npos) return raise_error(error::file_not_found);
 
     // Read and write, else read only, else write only; created when missing,
     // never truncated, no lock. Non-blocking, so that a FIFO or a terminal
@@ -196,10 +185,10 @@ FileSlot* open_slot(FileNumberTable& table, std::int64_t number) {
 void Platform::get_bytes(std::int64_t number, std::int64_t position, ByteView view) {
     if (error_pending()) return;
     FileSlot* slot = open_slot(file_number_table, number);
-    if (slot == nullptr) return raise_error(bad_file_name_or_number);
-    if (!slot->binary) return raise_error(bad_file_mode);
-    if (!slot->readable) return raise_error(path_file_access_error);
-    if (position < 1) return raise_error(bad_record_number);
+    if (slot == nullptr) return raise_error(error::bad_file_name_or_number);
+    if (!slot->binary) return raise_error(error::bad_file_mode);
+    if (!slot->readable) return raise_error(error::path_file_access_error);
+    if (position < 1) return raise_error(error::bad_record_number);
 
     const std::int64_t offset = position - 1;
     const std::size_t length = view_length(view);
@@ -220,7 +209,7 @@ void Platform::get_bytes(std::int64_t number, std::int64_t position, ByteView vi
     }
     if (failure != 0) {
         // A refused move leaves the offset where it was.
-        if (failure != bad_file_mode || got > 0) slot->offset = offset + static_cast<std::int64_t>(got);
+        if (failure != error::bad_file_mode || got > 0) slot->offset = offset + static_cast<std::int64_t>(got);
         return raise_error(failure);
     }
     slot->offset = offset + static_cast<std::int64_t>(got);
@@ -230,10 +219,10 @@ void Platform::get_bytes(std::int64_t number, std::int64_t position, ByteView vi
 void Platform::put_bytes(std::int64_t number, std::int64_t position, ByteView view) {
     if (error_pending()) return;
     FileSlot* slot = open_slot(file_number_table, number);
-    if (slot == nullptr) return raise_error(bad_file_name_or_number);
-    if (!slot->binary) return raise_error(bad_file_mode);
-    if (!slot->writable) return raise_error(path_file_access_error);
-    if (position < 1) return raise_error(bad_record_number);
+    if (slot == nullptr) return raise_error(error::bad_file_name_or_number);
+    if (!slot->binary) return raise_error(error::bad_file_mode);
+    if (!slot->writable) return raise_error(error::path_file_access_error);
+    if (position < 1) return raise_error(error::bad_record_number);
 
     const std::int64_t offset = position - 1;
     const std::size_t length = view_length(view);
@@ -241,12 +230,12 @@ void Platform::put_bytes(std::int64_t number, std::int64_t position, ByteView vi
     do n = ::pwrite(slot->handle, view.data, length, static_cast<off_t>(offset));
     while (n < 0 && errno == EINTR);
     if (n < 0) {
-        const int failure = access_error(errno);
-        if (failure != bad_file_mode) slot->offset = offset;
+        const error::Number failure = access_error(errno);
+        if (failure != error::bad_file_mode) slot->offset = offset;
         return raise_error(failure);
     }
     slot->offset = offset + n;
-    if (static_cast<std::size_t>(n) < length) raise_error(path_file_access_error);  // a full disk among others
+    if (static_cast<std::size_t>(n) < length) raise_error(error::path_file_access_error);  // a full disk among others
 }
 
 void Platform::close_file(std::int64_t number) {

@@ -43,12 +43,12 @@ void Platform::input_line(Text& variable) {
 
     const std::unique_ptr<ScreenPage> start = copy_of(screen_page);
     if (!start) {
-        raise_error(516);
+        raise_error(error::line_input_start_copy);
         return;
     }
     const std::unique_ptr<ScreenPage> work = copy_of(screen_page);
     if (!work) {
-        raise_error(517);
+        raise_error(error::line_input_work_copy);
         return;
     }
     const int noted_row = screen_page.cursor_row;

@@ -107,7 +107,7 @@ void Platform::draw_line(float x1, float y1, float x2, float y2, int colour) {
     if (error_pending()) return;
     ScreenPage& page = screen_page;
     if (page.text_only) {
-        raise_error(5);
+        raise_error(error::illegal_function_call);
         return;
     }
     page.graphics_cursor = {x1, y1};

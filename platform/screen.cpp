@@ -73,7 +73,7 @@ void Platform::make_text_screen() {
 void Platform::set_screen_mode(int mode) {
     if (error_pending()) return;
     if (mode != 9) {
-        raise_error(5);
+        raise_error(error::illegal_function_call);
         return;
     }
     ScreenPage page = mode9_page();
@@ -110,7 +110,7 @@ void Platform::clear_screen() {
 void Platform::set_color(std::int64_t foreground) {
     if (error_pending()) return;
     if (foreground < 0 || foreground > 15) {
-        raise_error(5);
+        raise_error(error::illegal_function_call);
         return;
     }
     screen_page.foreground = static_cast<int>(foreground);
@@ -121,7 +121,7 @@ void Platform::locate_cursor(std::int64_t row, std::int64_t column) {
     ScreenPage& page = screen_page;
     if (row < page.view_top || (row > page.view_bottom && row != page.text_rows) || column < 1 ||
         column > page.text_columns) {
-        raise_error(5);
+        raise_error(error::illegal_function_call);
         return;
     }
     page.cursor_row = static_cast<int>(row);

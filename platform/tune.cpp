@@ -34,7 +34,7 @@ std::int64_t shortened_ms(std::int64_t ms) {
 // takes effect during the tune; one last sleep for the rest.
 void wait_ms(Platform& p, std::int64_t total) {
     if (total < 0 || total > 2'147'483'647) {
-        p.raise_error(5);
+        p.raise_error(error::illegal_function_call);
         return;
     }
     std::int64_t last = p.elapsed_ms();
@@ -79,7 +79,7 @@ void Platform::play_music(const Text& text) {
     if (error_pending()) return;
     const bool ok = render_tune(text, tune->settings,
                                 [this](const TuneFrames& frames, bool foreground) { hand_over(*this, frames, foreground); });
-    if (!ok) raise_error(5);
+    if (!ok) raise_error(error::illegal_function_call);
 }
 
 void Platform::audio_output_step() {
