@@ -2,12 +2,11 @@
 // The game state: every variable of the game routine. Numbers are 32-bit
 // floats, Texts byte strings; all start at 0 and empty.
 
-#include <string>
+#include "platform/text.h"
 
 namespace morvane {
 
 using Number = float;
-using Text = std::string;
 
 struct GameState {
     // The player.

@@ -186,7 +186,6 @@ void Platform::get_bytes(std::int64_t number, std::int64_t position, ByteView vi
     if (error_pending()) return;
     FileSlot* slot = open_slot(file_number_table, number);
     if (slot == nullptr) return raise_error(error::bad_file_name_or_number);
-    if (!slot->binary) return raise_error(error::bad_file_mode);
     if (!slot->readable) return raise_error(error::path_file_access_error);
     if (position < 1) return raise_error(error::bad_record_number);
 
@@ -220,7 +219,6 @@ void Platform::put_bytes(std::int64_t number, std::int64_t position, ByteView vi
     if (error_pending()) return;
     FileSlot* slot = open_slot(file_number_table, number);
     if (slot == nullptr) return raise_error(error::bad_file_name_or_number);
-    if (!slot->binary) return raise_error(error::bad_file_mode);
     if (!slot->writable) return raise_error(error::path_file_access_error);
     if (position < 1) return raise_error(error::bad_record_number);
 

@@ -16,7 +16,6 @@ struct FileSlot {
     int handle = -1;  // the system's descriptor; -1 for the screen device
     bool readable = false;
     bool writable = false;
-    bool binary = true;  // the game opens nothing else; a sequential slot would raise 54
     bool screen_device = false;
     std::int64_t offset = 0;  // just past the last byte moved
 };

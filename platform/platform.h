@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string>
 
 #include "platform/clock.h"
 #include "platform/control.h"
@@ -18,10 +17,9 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 namespace morvane {
-
-using Text = std::string;
 
 struct TuneState;
 

@@ -48,9 +48,6 @@ struct ScreenPage {
     std::uint8_t pixel(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// One glyph of the 8 x 14 font: 14 rows, bit 7 the leftmost pixel.
-using Glyph14 = std::array<std::uint8_t, 14>;
-
 // The VGA 8 x 16 font for code page 437, 256 glyphs of 16 rows (generated).
 extern const std::uint8_t vga_font_8x16[256][16];
 
