@@ -194,13 +194,7 @@ void Platform::housekeeping_thread_main() {
 
 void Platform::end_program() {
     close_all_files();
-    {
-        std::lock_guard<std::mutex> lock(page_lock);
-        screen_page.view_top = screen_page.view_bottom = screen_page.text_rows;
-        screen_page.cursor_row = screen_page.text_rows;
-        screen_page.cursor_column = 1;
-        screen_page.pending_wrap = false;
-    }
+    narrow_view_to_last_row();
     print_text("", true);
     print_text("Press any key to continue", false);
     // Keys pressed before the prompt appeared do not count.

@@ -38,125 +38,144 @@ std::unique_ptr<ScreenPage> copy_of(const ScreenPage& page) {
 
 }  // namespace
 
-void Platform::input_line(Text& variable) {
-    if (error_pending()) return;
-
-    const std::unique_ptr<ScreenPage> start = copy_of(screen_page);
-    if (!start) {
-        raise_error(error::line_input_start_copy);
-        return;
+// One call of input_line: the typed text, the screen as the call found it,
+// and the cursor cell while the editor waits.
+class Platform::LineEditor {
+public:
+    LineEditor(Platform& p, Text& variable, std::unique_ptr<ScreenPage> start, std::unique_ptr<ScreenPage> work)
+        : p_(p), variable_(variable), start_(std::move(start)), work_(std::move(work)), noted_(p.text_cursor()) {
+        variable_.clear();
     }
-    const std::unique_ptr<ScreenPage> work = copy_of(screen_page);
-    if (!work) {
-        raise_error(error::line_input_work_copy);
-        return;
-    }
-    const int noted_row = screen_page.cursor_row;
-    const int noted_column = screen_page.cursor_column;
-    const bool noted_wrap = screen_page.pending_wrap;
-    variable.clear();
-    Text text, accepted;
-    std::size_t pending_spaces = 0;
 
-    // The screen as at the start with `text` printed again byte by byte.
-    // The work page takes the start page and is swapped in whole, so the
-    // lock is held only for the swap.
-    auto rebuild = [&] {
-        std::copy(start->pixels.begin(), start->pixels.end(), work->pixels.begin());
-        {
-            std::lock_guard<std::mutex> lock(page_lock);
-            std::swap(screen_page.pixels, work->pixels);
-        }
-        screen_page.cursor_row = noted_row;
-        screen_page.cursor_column = noted_column;
-        screen_page.pending_wrap = noted_wrap;
-        for (char b : text) print_text(Text(1, b), false);
-    };
-
-    // The cursor: the cell at the text cursor XOR-ed with the foreground.
-    bool cursor_drawn = false;
-    int cursor_x = 0, cursor_y = 0, cursor_colour = 0;
-    auto xor_cursor_cell = [&] {
-        ScreenPage& page = screen_page;
-        if (cursor_x < 0 || cursor_y < 0 || cursor_x + page.cell_width > page.width ||
-            cursor_y + page.cell_height > page.height)
-            return;
-        std::lock_guard<std::mutex> lock(page_lock);
-        for (int y = cursor_y; y < cursor_y + page.cell_height; ++y) {
-            std::uint8_t* row = page.pixels.data() + static_cast<std::size_t>(y) * page.width + cursor_x;
-            for (int x = 0; x < page.cell_width; ++x) row[x] = static_cast<std::uint8_t>((row[x] ^ cursor_colour) & 15);
-        }
-    };
-    auto draw_cursor = [&] {
-        const ScreenPage& page = screen_page;
-        cursor_x = (page.cursor_column - 1) * page.cell_width;
-        cursor_y = (page.cursor_row - 1) * page.cell_height;
-        cursor_colour = page.foreground & 15;
-        xor_cursor_cell();
-        cursor_drawn = true;
-    };
-    auto remove_cursor = [&] {
-        if (!cursor_drawn) return;
-        xor_cursor_cell();
-        cursor_drawn = false;
-    };
-
-    for (;;) {
-        // Check the text; a byte that breaks the value is taken back.
+    // Until Enter, or a stop, which ends the call wherever it is.
+    void run() {
         for (;;) {
-            std::optional<Text> value = text_value(text);
+            accept_or_take_back();
+            const std::optional<Text> key = wait_for_key();
+            if (!key) return;
+            remove_cursor();
+            if (!handle(static_cast<std::uint8_t>((*key)[0]), *key)) return;
+        }
+    }
+
+private:
+    // A byte that breaks the value is taken back until the text keeps the
+    // rules; the empty text always does.
+    void accept_or_take_back() {
+        for (;;) {
+            std::optional<Text> value = text_value(text_);
             if (value) {
-                accepted = text;
-                variable = std::move(*value);
-                break;
+                accepted_ = text_;
+                variable_ = std::move(*value);
+                return;
             }
-            text.pop_back();  // the empty text always keeps the rules
-            rebuild();
+            take_back();
         }
+    }
 
-        // Wait for a one-byte key; a stop ends the call wherever it is.
-        Text key;
+    void take_back() {
+        text_.pop_back();
+        rebuild();
+    }
+
+    // The screen as at the start with the text printed again byte by byte.
+    // The work page takes the start page and is swapped in whole, so the
+    // page lock is held only for the swap.
+    void rebuild() {
+        std::copy(start_->pixels.begin(), start_->pixels.end(), work_->pixels.begin());
+        p_.swap_page_pixels(work_->pixels);
+        p_.put_text_cursor(noted_);
+        for (char b : text_) p_.print_text(Text(1, b), false);
+    }
+
+    // The next one-byte key: a pending Tab space, else a poll every 10 ms.
+    // Nothing once the program is stopping.
+    std::optional<Text> wait_for_key() {
         for (;;) {
-            if (!cursor_drawn) draw_cursor();
-            if (pending_spaces > 0) {
-                --pending_spaces;
+            if (!cursor_drawn_) draw_cursor();
+            Text key;
+            if (pending_spaces_ > 0) {
+                --pending_spaces_;
                 key = " ";
             } else {
-                host.sleep_ms(10);
-                key = read_key();
+                p_.host.sleep_ms(10);
+                key = p_.read_key();
             }
-            if (control.stop_flag.load() != 0) return;
-            if (key.size() == 1) break;
+            if (p_.control.stop_flag.load() != 0) return std::nullopt;
+            if (key.size() == 1) return key;
         }
+    }
 
-        remove_cursor();
-        const auto b = static_cast<std::uint8_t>(key[0]);
+    // False when the line is done.
+    bool handle(std::uint8_t b, const Text& key) {
         switch (b) {
         case 7:
-            print_text(key, false);  // its pause; nothing is added
+            p_.print_text(key, false);  // its pause; nothing is added
             break;
         case 10: case 11: case 12: case 28: case 29: case 30: case 31:
             break;
         case 9:
-            pending_spaces = 8 - accepted.size() % 8;
+            pending_spaces_ = 8 - accepted_.size() % 8;
             break;
         case 13:
-            print_text("", true);
-            return;
+            p_.print_text("", true);
+            return false;
         case 8:
-            if (!text.empty()) {
-                text.pop_back();
-                rebuild();
-            }
+            if (!text_.empty()) take_back();
             break;
         default:
-            if (accepted.size() >= longest_text) break;
-            accepted += key;
-            print_text(key, false);
-            text = accepted;
+            echo(key);
             break;
         }
+        return true;
     }
+
+    void echo(const Text& key) {
+        if (accepted_.size() >= longest_text) return;
+        accepted_ += key;
+        p_.print_text(key, false);
+        text_ = accepted_;
+    }
+
+    // The cursor is the cell at the text cursor XOR-ed with the foreground;
+    // removing it XORs the same cell again.
+    void draw_cursor() {
+        cursor_ = p_.text_cursor();
+        cursor_colour_ = p_.screen_page.foreground & 15;
+        p_.xor_text_cell(cursor_.row, cursor_.column, cursor_colour_);
+        cursor_drawn_ = true;
+    }
+
+    void remove_cursor() {
+        if (!cursor_drawn_) return;
+        p_.xor_text_cell(cursor_.row, cursor_.column, cursor_colour_);
+        cursor_drawn_ = false;
+    }
+
+    Platform& p_;
+    Text& variable_;
+    const std::unique_ptr<ScreenPage> start_, work_;
+    const TextCursor noted_;
+    Text text_, accepted_;
+    std::size_t pending_spaces_ = 0;
+    bool cursor_drawn_ = false;
+    TextCursor cursor_{};
+    int cursor_colour_ = 0;
+};
+
+void Platform::input_line(Text& variable) {
+    if (error_pending()) return;
+    std::unique_ptr<ScreenPage> start = copy_of(screen_page);
+    if (!start) {
+        raise_error(error::line_input_start_copy);
+        return;
+    }
+    std::unique_ptr<ScreenPage> work = copy_of(screen_page);
+    if (!work) {
+        raise_error(error::line_input_work_copy);
+        return;
+    }
+    LineEditor(*this, variable, std::move(start), std::move(work)).run();
 }
 
 }  // namespace morvane

@@ -80,8 +80,6 @@ public:
     void locate_cursor(std::int64_t row, std::int64_t column);
     void fit_on_line(const Text& item);
     void put_pixel(int x, int y, int colour);
-    void draw_char(std::uint8_t byte);
-    void new_line();
     void print_text(const Text& text, bool newline);
     static Text number_to_text(float x);
 
@@ -142,6 +140,19 @@ public:
     ClockState clock;
     std::unique_ptr<TuneState> tune;
     std::function<void(int)> event_check_observer;
+
+private:
+    class LineEditor;  // one call of input_line (line_input.cpp)
+
+    // Screen helpers (screen.cpp), for the text output, the line editor and
+    // the end-of-program prompt.
+    void draw_char(std::uint8_t byte);
+    void new_line();
+    TextCursor text_cursor() const;
+    void put_text_cursor(const TextCursor& cursor);
+    void swap_page_pixels(std::vector<std::uint8_t>& pixels);  // under the page lock
+    void xor_text_cell(int row, int column, int colour);
+    void narrow_view_to_last_row();  // the view becomes the last row alone, the cursor at its start
 };
 
 }  // namespace morvane

@@ -142,6 +142,39 @@ void Platform::put_pixel(int x, int y, int colour) {
     screen_page.pixels[static_cast<std::size_t>(y) * screen_page.width + x] = static_cast<std::uint8_t>(colour & 15);
 }
 
+TextCursor Platform::text_cursor() const {
+    return TextCursor{screen_page.cursor_row, screen_page.cursor_column, screen_page.pending_wrap};
+}
+
+void Platform::put_text_cursor(const TextCursor& cursor) {
+    screen_page.cursor_row = cursor.row;
+    screen_page.cursor_column = cursor.column;
+    screen_page.pending_wrap = cursor.pending_wrap;
+}
+
+void Platform::swap_page_pixels(std::vector<std::uint8_t>& pixels) {
+    std::lock_guard<std::mutex> lock(page_lock);
+    std::swap(screen_page.pixels, pixels);
+}
+
+void Platform::xor_text_cell(int row, int column, int colour) {
+    ScreenPage& page = screen_page;
+    const int x0 = (column - 1) * page.cell_width;
+    const int y0 = (row - 1) * page.cell_height;
+    if (x0 < 0 || y0 < 0 || x0 + page.cell_width > page.width || y0 + page.cell_height > page.height) return;
+    std::lock_guard<std::mutex> lock(page_lock);
+    for (int y = y0; y < y0 + page.cell_height; ++y) {
+        std::uint8_t* cells = page.pixels.data() + static_cast<std::size_t>(y) * page.width + x0;
+        for (int x = 0; x < page.cell_width; ++x) cells[x] = static_cast<std::uint8_t>((cells[x] ^ colour) & 15);
+    }
+}
+
+void Platform::narrow_view_to_last_row() {
+    std::lock_guard<std::mutex> lock(page_lock);
+    screen_page.view_top = screen_page.view_bottom = screen_page.text_rows;
+    put_text_cursor(TextCursor{screen_page.text_rows, 1, false});
+}
+
 void Platform::draw_char(std::uint8_t byte) {
     ScreenPage& page = screen_page;
     const int x0 = (page.cursor_column - 1) * page.cell_width;

@@ -26,6 +26,13 @@ constexpr Rgb ega_colour(int n) {
 constexpr std::array<int, 16> mode9_palette_entries = {0,  1,  2,  3,  4,  5,  20, 7,
                                                        56, 57, 58, 59, 60, 61, 62, 63};
 
+// Where the next character goes: its row and column, and whether a wrap is
+// still owed by a last byte printed in column 80.
+struct TextCursor {
+    int row = 1, column = 1;
+    bool pending_wrap = false;
+};
+
 struct GraphicsCursor {
     float x = 0, y = 0;
 };
