@@ -39,15 +39,27 @@ box_window "Unhandled Error #52"
 box_shows "$box" 1 "Line: 23 (in main module)" || fail "box: $(screen_text "$box" box | sed -n 1,3p)"
 answer_box "$box" Tab Tab Return
 
-# The game goes on with its start values and no save file; the "1" typed
-# while the box waited did not open the spell book.
-wait_for_row "$window" 2 "lives left: 12 "
+# The game goes on with its start values and no save file: the map, or a
+# battle that one of its first world ticks rolled. The "1" typed while the
+# box waited did not open the spell book.
+in_play() {
+    if shows_row "$window" 1 "devils banished: 0 /225  poltergists banshed  0 /57"; then
+        shows_row "$window" 2 "lives left: 12 "
+        return
+    fi
+    case "$(screen_text "$window" | sed -n 1p)" in
+        "Devil ( 0 / 225) HP:"* | "Poultergist ( 0 / 57) HP:"*) return 0 ;;
+    esac
+    return 1
+}
+wait_until 30 "the map or a battle" in_play
 sleep 1
-shows_row "$window" 1 "devils banished: 0 /225  poltergists banshed  0 /57" ||
-    fail "the map is gone: $(screen_text "$window" | head -4)"
+! shows_row "$window" 1 "choose spells" || fail "the spell book opened: $(screen_text "$window" | head -4)"
+! has_window "^Unhandled Error #52\$" || fail "the spell book read the save file"
 
-# The spell book reads the save file, which is not open.
-keys "$window" 1
+# The spell book reads the save file, which is not open: "1" opens it from
+# the map, "v" from a battle (each key is passed over by the other).
+keys "$window" 1 v
 box_window "Unhandled Error #52"
 answer_box "$box" Tab Return
 expect_exit 0 20
