@@ -7,16 +7,33 @@
 
 namespace morvane {
 
+// Each word: who writes it -> who reads it.
 struct ControlWords {
+    // The error that waits for its dialog. Any thread's raise_error sets it
+    // (the first wins); the game thread's report_error clears it -> the
+    // game thread, before each operation.
     std::atomic<std::uint32_t> pending_error{0};
+    // raise_error, the Pause key (main), the stop (housekeeping) set it; the
+    // game thread's check_events clears it -> the game thread, after each step.
     std::atomic<std::int32_t> event_flag{0};
+    // Bit 0 while paused: the key-press path (main) -> check_events.
     std::atomic<std::uint8_t> pause_flag{0};
+    // Set once by the housekeeping thread, never cleared -> every wait of
+    // the game thread, the timer thread, the mode switch.
     std::atomic<std::uint8_t> stop_flag{0};
+    // end_program and a No in the dialog (game), Alt+F4 and Break (main)
+    // -> the housekeeping thread, which turns it into the stop.
     std::atomic<std::uint8_t> program_ended_flag{0};
+    // Bit 0: the close button (main) -> the housekeeping thread, likewise.
     std::atomic<std::int32_t> close_requested{0};
+    // The game thread ORs in 1 as it halts, the timer thread 2 -> the
+    // shutdown, which waits for 3.
     std::atomic<std::int32_t> exit_bits{0};
-    // set_screen_mode's request word: 1 asked, 2 frame builder paused, 0 idle.
+    // set_screen_mode's handshake with the frame builder: the game thread
+    // asks (1) and ends it (0); the housekeeping thread pauses (2) and waits.
     std::atomic<std::int32_t> mode_switch_request{0};
+    // Set by the housekeeping thread as it starts -> set_screen_mode, which
+    // waits for the frame builder only once there is one.
     std::atomic<bool> housekeeping_started{false};
 };
 
