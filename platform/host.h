@@ -47,10 +47,13 @@ public:
     virtual void yield() = 0;
 
     // A message box owned by the program window; blocks only the caller.
+    // Called by raise_error (a critical box, any thread) and report_error
+    // (the error dialog, game thread).
     virtual BoxAnswer show_message_box(const std::string& text, const std::string& caption,
                                        BoxType type) = 0;
 
-    // Ends the process with the code. Never returns.
+    // Ends the process with the code. Never returns. Called by the shutdown
+    // (housekeeping thread) and after a critical box.
     [[noreturn]] virtual void exit_process(int code) = 0;
 
     // What the platform calls: exit_process, for compilers that do not see
@@ -60,13 +63,16 @@ public:
         std::abort();
     }
 
-    // The screen page changed size (the mode switch); the window follows.
+    // The screen page changed size: the mode switch on the game thread. The
+    // window follows on the main thread.
     virtual void page_size_changed(int width, int height) = 0;
 
-    // Alt+Enter: switch the window between full screen and windowed.
+    // Alt+Enter, from the key-press path on the main thread: switch the
+    // window between full screen and windowed.
     virtual void toggle_full_screen() = 0;
 
-    // Caps Lock, Num Lock and Scroll Lock as the system has them now.
+    // Caps Lock, Num Lock and Scroll Lock as the system has them now. Called
+    // by sync_lock_keys (the housekeeping pass, and start-up).
     virtual LockKeyStates lock_key_states() = 0;
 };
 
