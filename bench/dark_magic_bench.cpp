@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <span>
 
 #include "game/enemy_figures.h"
 #include "game/game.h"
@@ -37,18 +37,11 @@ struct Battle {
     }
 };
 
-template <std::size_t N>
-void memset_runs(ScreenPage& page, const std::array<fig::Run, N>& runs, int colour, bool devil) {
-    auto fill = [&](float x1, float x2, float y) {
-        std::memset(&page.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(page.width) +
-                                 static_cast<std::size_t>(x1)],
-                    colour, static_cast<std::size_t>(x2 - x1) + 1);
-    };
-    for (const fig::Run& r : runs) {
-        fill(r.x1 - fig::anim_shift, r.x2 - fig::anim_shift, r.y);
-        if (devil && r.step == fig::devil_extra_after_step)
-            fill(fig::devil_extra_x1, fig::devil_extra_x2, fig::devil_extra_y);
-    }
+void memset_runs(ScreenPage& page, std::span<const fig::Run> runs, int colour) {
+    for (const fig::Run& r : runs)
+        std::memset(&page.pixels[static_cast<std::size_t>(r.y) * static_cast<std::size_t>(page.width) +
+                                 static_cast<std::size_t>(r.x1)],
+                    colour, static_cast<std::size_t>(r.x2 - r.x1) + 1);
 }
 
 // 5000 passes of the same pixels written with memset, a run at a time.
@@ -57,9 +50,9 @@ void memset_passes(Platform& platform, bool devil) {
         {
             std::lock_guard<std::mutex> lock(platform.page_lock);
             if (devil)
-                memset_runs(platform.screen_page, fig::devil_runs, fig::devil_colour, true);
+                memset_runs(platform.screen_page, fig::moved_devil_runs, fig::devil_colour);
             else
-                memset_runs(platform.screen_page, fig::poltergeist_runs, fig::poltergeist_colour, false);
+                memset_runs(platform.screen_page, fig::moved_poltergeist_runs, fig::poltergeist_colour);
         }
         benchmark::ClobberMemory();
     }

@@ -6,18 +6,6 @@
 
 namespace morvane {
 
-namespace {
-
-template <std::size_t N>
-void draw_figure(Game& g, const std::array<enemy_figures::Run, N>& runs, int colour) {
-    for (const enemy_figures::Run& r : runs) {
-        g.p.draw_line(r.x1, r.y, r.x2, r.y, colour);
-        g.check(r.step);
-    }
-}
-
-}  // namespace
-
 Section battle_setup(Game& g) {
     GameState& s = g.s;
     g.check(299);
@@ -61,9 +49,9 @@ Section battle_round(Game& g) {
 
     g.p.clear_screen(); g.check(348);
     if (g.test(349, s.poltergeist_roll == 1))
-        draw_figure(g, enemy_figures::poltergeist_runs, enemy_figures::poltergeist_colour);
+        enemy_figures::draw_runs(g, enemy_figures::poltergeist_runs, enemy_figures::poltergeist_colour);
     if (g.test(366, s.devil_roll == 1))
-        draw_figure(g, enemy_figures::devil_runs, enemy_figures::devil_colour);
+        enemy_figures::draw_runs(g, enemy_figures::devil_runs, enemy_figures::devil_colour);
 
     // A stunned enemy does not strike, and the hit points are not tested.
     if (g.test(392, s.stun_turns > 0)) return Section::battle_status;

@@ -6,23 +6,6 @@
 
 namespace morvane {
 
-namespace {
-
-template <std::size_t N>
-void draw_moved_figure(Game& g, const std::array<enemy_figures::Run, N>& runs, int colour, bool devil) {
-    using namespace enemy_figures;
-    for (const Run& r : runs) {
-        g.p.draw_line(r.x1 - anim_shift, r.y, r.x2 - anim_shift, r.y, colour);
-        g.check(r.anim_step);
-        if (devil && r.step == devil_extra_after_step) {
-            g.p.draw_line(devil_extra_x1, devil_extra_y, devil_extra_x2, devil_extra_y, colour);
-            g.check(devil_extra_step);
-        }
-    }
-}
-
-}  // namespace
-
 Section dark_magic_cast(Game& g) {
     GameState& s = g.s;
     if (g.test(458, s.mp <= 0)) return Section::battle_round;
@@ -42,9 +25,9 @@ step_468:
     g.check(468);
     s.dark_anim_count = s.dark_anim_count + 1; g.check(469);
     if (g.test(470, s.poltergeist_roll == 1))
-        draw_moved_figure(g, enemy_figures::poltergeist_runs, enemy_figures::poltergeist_colour, false);
+        enemy_figures::draw_runs(g, enemy_figures::moved_poltergeist_runs, enemy_figures::poltergeist_colour);
     if (g.test(488, s.devil_roll == 1))
-        draw_moved_figure(g, enemy_figures::devil_runs, enemy_figures::devil_colour, true);
+        enemy_figures::draw_runs(g, enemy_figures::moved_devil_runs, enemy_figures::devil_colour);
     if (!g.test(516, s.dark_anim_count == 5000)) goto step_468;
     g.check(520);
     s.dark_anim_count = 0; g.check(521);

@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 "$root/scripts/build.sh" "$root/build/release" "-DCMAKE_BUILD_TYPE=Release"
 "$root/scripts/build.sh" "$root/build/asan" "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF" \
-  unit_tests scenario_tests thread_tests
+  unit_tests scenario_tests thread_tests readme_screenshots
 "$root/scripts/build.sh" "$root/build/tsan" "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TSAN=ON -DMORVANE_BENCH=OFF" \
   thread_tests morvane e2e_expected_frame
 
