@@ -37,7 +37,7 @@ void devil_battle(Scenario& sc, float devil_hp, float devil_damage) {
 
 }  // namespace
 
-// At noon (43200.0, the clock's worked example) the first draw of a run is
+// At noon (a clock of 43200.0) the first draw of a run is
 // 9236419 / 2^24 and the second, reseeded from the same clock step, is
 // 7846266 / 2^24.
 struct SetupCase {
