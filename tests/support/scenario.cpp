@@ -43,10 +43,6 @@ void Scenario::then(std::function<void()> action) {
     script_.push_back(Event{Event::action, 0, 0, false, std::move(action)});
 }
 
-void Scenario::clock_at(double seconds) {
-    then([this, seconds] { host.now_ms = static_cast<std::int64_t>(seconds * 1000.0 + 0.5); });
-}
-
 void Scenario::trace_steps() {
     platform.observe_event_checks([this](int step) { steps.push_back(step); });
 }

@@ -35,7 +35,6 @@ public:
     void press_after_wait(const std::string& characters);  // only after the game has slept
     void idle(int polls);                       // polls that find no key
     void then(std::function<void()> action);    // runs at that point of the script
-    void clock_at(double seconds_since_midnight);  // sets the host's time
 
     // Record the step number of every event check.
     void trace_steps();
