@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <ostream>
 #include <set>
 #include <string>
@@ -13,12 +12,14 @@
 #include "game/enemy_figures.h"
 #include "tests/support/scenario.h"
 #include "tests/support/battle_watch.h"
+#include "tests/support/save_bytes.h"
 #include "tests/support/trace.h"
 
 using morvane::test::step_range;
 using morvane::test::BattleWatch;
 using morvane::test::contains_run;
 using morvane::test::count_of;
+using morvane::test::number_at;
 
 using morvane::Section;
 using morvane::test::Scenario;
@@ -44,12 +45,6 @@ void devil_battle(Scenario& sc, float devil_hp, float devil_damage) {
     s.devil_hp = devil_hp;
     s.devil_damage = devil_damage;
     s.enemy_colour = 7;
-}
-
-float stored_number(const std::vector<std::uint8_t>& bytes, std::size_t position) {
-    float value = 0;
-    std::memcpy(&value, bytes.data() + position - 1, sizeof value);
-    return value;
 }
 
 }  // namespace
@@ -201,7 +196,7 @@ TEST_P(LightMagic, WritesTheLoweredMpAtTwelveAndHeals) {
     const auto bytes = sc.save_bytes("light.sav");
     if (c.written) {
         ASSERT_EQ(bytes.size(), 15u);
-        EXPECT_EQ(stored_number(bytes, 12), c.mp_after);
+        EXPECT_EQ(number_at(bytes, 12), c.mp_after);
     } else {
         EXPECT_TRUE(bytes.empty());
     }
@@ -254,7 +249,7 @@ TEST(Potion, AddsThreeAndIsNotWritten) {
     EXPECT_EQ(potions, (std::vector<float>{0, 0}));
     EXPECT_EQ(sc.save_bytes("potion.sav"), after_light);
     ASSERT_EQ(after_light.size(), 15u);
-    EXPECT_EQ(stored_number(after_light, 12), 4.0f);
+    EXPECT_EQ(number_at(after_light, 12), 4.0f);
     EXPECT_TRUE(contains_run(sc.steps, {544, 546, 547, 548, 319}));
     EXPECT_TRUE(contains_run(sc.steps, {544, 545, 548, 319}));
 }

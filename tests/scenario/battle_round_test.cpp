@@ -11,12 +11,14 @@
 
 #include "tests/support/scenario.h"
 #include "tests/support/battle_watch.h"
+#include "tests/support/save_bytes.h"
 #include "tests/support/trace.h"
 
 using morvane::test::BattleWatch;
 using morvane::test::contains_run;
 using morvane::test::count_of;
 using morvane::test::new_game_values;
+using morvane::test::number_at;
 
 using morvane::Section;
 using morvane::test::Scenario;
@@ -364,12 +366,6 @@ namespace {
 // At this time of day the first world tick after typing an eight-letter
 // file name meets a devil with 4480 hit points and a strike of 1911.
 constexpr std::int64_t devil_at_first_tick_ms = 36'275'990;
-
-float number_at(const std::vector<std::uint8_t>& bytes, std::size_t position) {
-    float value = 0;
-    if (bytes.size() >= position + 3) std::memcpy(&value, bytes.data() + position - 1, sizeof value);
-    return value;
-}
 
 }  // namespace
 

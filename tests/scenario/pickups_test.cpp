@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/save_bytes.h"
 #include "tests/support/scenario.h"
 #include "tests/support/trace.h"
 
 using morvane::test::contains_step;
 using morvane::test::new_game_values;
+using morvane::test::number_at;
 
 namespace morvane {
 namespace {
@@ -18,13 +20,6 @@ namespace {
 using test::Scenario;
 
 const char* const save_name = "save.bin";
-
-// The Number stored at a 1-based position of the save file.
-float number_at(const std::vector<std::uint8_t>& bytes, std::size_t position) {
-    float v = 0;
-    if (bytes.size() >= position + 3) std::memcpy(&v, &bytes[position - 1], sizeof v);
-    return v;
-}
 
 // The steps of `steps` that lie in first..last, in order.
 std::vector<int> within(const std::vector<int>& steps, int first, int last) {

@@ -15,6 +15,7 @@
 
 #include "game/spell_names.h"
 #include "tests/support/draw_search.h"
+#include "tests/support/save_bytes.h"
 #include "tests/support/scenario.h"
 
 namespace morvane {
@@ -210,10 +211,7 @@ TEST_P(ScrollToBattle, TheRecordWrittenIsShownChosenAndReadByTheBattle) {
         const float hp = (s.hp + written.power) - s.devil_damage;
         EXPECT_EQ(after_cast[1].substr(0, after_cast[1].find("dark")), "HP:" + num(hp));
         EXPECT_EQ(after_cast[2], "MP: 24  light magic type:" + type_name);
-        float mp_in_file = 0;
-        const std::vector<std::uint8_t> bytes = sc.save_bytes("book.sav");
-        std::memcpy(&mp_in_file, bytes.data() + 11, 4);
-        EXPECT_EQ(mp_in_file, 24.0f);
+        EXPECT_EQ(test::number_at(sc.save_bytes("book.sav"), 12), 24.0f);
     }
 }
 

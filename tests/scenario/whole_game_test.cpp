@@ -13,6 +13,7 @@
 
 #include "platform/tune.h"
 #include "tests/support/draw_search.h"
+#include "tests/support/save_bytes.h"
 #include "tests/support/scenario.h"
 
 namespace morvane {
@@ -20,6 +21,7 @@ namespace {
 
 using test::Campaign;
 using test::Enemy;
+using test::number_at;
 using test::Outcome;
 using test::Scenario;
 using test::TickResult;
@@ -43,12 +45,6 @@ void write_save(const Scenario& sc, const std::string& name, const float (&value
     }
     std::ofstream(sc.folder / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-float number_at(const std::vector<std::uint8_t>& bytes, std::size_t position) {
-    float v = 0;
-    if (bytes.size() >= position + 3) std::memcpy(&v, bytes.data() + position - 1, sizeof v);
-    return v;
 }
 
 // The bytes of the file but positions 4 to 7 (lives).
@@ -199,8 +195,7 @@ TEST(WholeGame, PlayedToVictory) {
     EXPECT_EQ(number_at(after, 4), 12.0f);
     EXPECT_EQ(number_at(after, 12), 199.0f);
     std::vector<std::uint8_t> expected = before;
-    const float mp_written = 199;
-    std::memcpy(expected.data() + 11, &mp_written, 4);
+    test::put_number(expected, 12, 199);
     EXPECT_EQ(without_lives(after), without_lives(expected));
     EXPECT_TRUE(sc.platform.file_number_table.empty());
 }
@@ -297,9 +292,8 @@ TEST_P(GameOver, EndsAtTheLifeThatLeavesMinusOne) {
     if (!c.file_exists) expected.assign(7, 0);  // created empty; only the ending wrote to it
     if (c.new_game) {
         // The new game wrote 25 at 12 and 100 at 8; potions stay as they were.
-        const float mp = 25, brute_ap = 100;
-        std::memcpy(expected.data() + 11, &mp, 4);
-        std::memcpy(expected.data() + 7, &brute_ap, 4);
+        test::put_number(expected, 12, 25);
+        test::put_number(expected, 8, 100);
     }
     EXPECT_EQ(after.size(), expected.size());
     EXPECT_EQ(without_lives(after), without_lives(expected));
