@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@ using morvane::test::contains_run;
 using morvane::test::count_of;
 using morvane::test::new_game_values;
 using morvane::test::number_at;
+using morvane::test::write_save_file;
 
 using morvane::Section;
 using morvane::test::Scenario;
@@ -398,14 +397,7 @@ TEST(BattleFromWorldTick, NewGameMeetsADevilHealsAndRuns) {
 TEST(BattleFromWorldTick, LoadedGameWithNoLivesEndsAtTheFirstLoss) {
     Scenario sc;
     sc.host.time_of_day_ms = devil_at_first_tick_ms;
-    {
-        // lives 0, brute force 100, mp 0, potions 0 at positions 4, 8, 12, 16
-        std::vector<std::uint8_t> bytes(19, 0);
-        const float values[4] = {0, 100, 0, 0};
-        std::memcpy(bytes.data() + 3, values, sizeof values);
-        std::ofstream(sc.folder / "zero.sav", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    write_save_file(sc.folder / "zero.sav", {0, 100, 0, 0});  // no lives, no mp, no potions
     sc.press("1");
     sc.press("zero.sav\r");
     sc.press("xxxxx");  // five turns pass; the sixth strike takes the last hit points

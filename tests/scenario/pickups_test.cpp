@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -92,12 +91,10 @@ TEST_F(Pickups, ThePlayerWalksOntoAPotionAWeaponAndAScroll) {
     EXPECT_LE(s.weapon_bonus, 724);
 
     // The record of the spell rolled in the pickup's own tick, byte for byte.
-    std::vector<float> fields = {s.word1_index, s.word2_index, s.word3_index, 2, s.scroll_type, s.scroll_ap,
-                                 s.scroll_extra, 3};
-    std::vector<std::uint8_t> record(32);
-    std::memcpy(record.data(), fields.data(), 32);
+    const test::SpellRecord record{s.word1_index, s.word2_index, s.word3_index, 2, s.scroll_type, s.scroll_ap,
+                                   s.scroll_extra, 3};
     ASSERT_GE(bytes.size(), 51u);
-    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 19, bytes.begin() + 51), record);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 19, bytes.begin() + 51), test::record_bytes(record));
     EXPECT_EQ(s.book_pos, 52);
     EXPECT_EQ(s.record_tag, 3);
 

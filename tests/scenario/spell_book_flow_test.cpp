@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,51 +21,30 @@ namespace {
 
 using test::Campaign;
 using test::Enemy;
+using test::new_game_file_values;
+using test::record_at;
 using test::Scenario;
+using test::SpellRecord;
+using test::write_save_file;
 using test::TickResult;
-
-struct Record {
-    float word1, word2, word3, kind, type, power, extra, tag;
-};
-
-// lives, brute_ap, mp and potions at positions 4, 8, 12 and 16, then the records.
-void write_save(const Scenario& sc, const float (&values)[4], const std::vector<Record>& records) {
-    std::vector<std::uint8_t> bytes(19, 0);
-    std::memcpy(bytes.data() + 3, values, sizeof values);
-    for (const Record& r : records) {
-        std::uint8_t raw[32];
-        std::memcpy(raw, &r, sizeof raw);
-        bytes.insert(bytes.end(), raw, raw + 32);
-    }
-    std::ofstream(sc.folder / "book.sav", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Record record_at(const std::vector<std::uint8_t>& bytes, std::size_t position) {
-    Record r{};
-    if (bytes.size() >= position - 1 + sizeof r) std::memcpy(&r, bytes.data() + position - 1, sizeof r);
-    return r;
-}
-
-bool operator==(const Record& a, const Record& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 std::string num(float v) { return Platform::number_to_text(v) + " "; }
 
 // A record's three words and its type name, as the book names them.
-std::string words_of(const Record& r) {
+std::string words_of(const SpellRecord& r) {
     const auto at = [](float i) { return static_cast<std::size_t>(i); };
     if (r.kind == 1)
         return std::string(dark_words[at(r.word1)][0]) + " " + dark_words[at(r.word2)][0] + " " +
                dark_words[at(r.word3)][1];
     return std::string(light_words[at(r.word1)]) + " " + light_words[at(r.word2)] + " " + light_words[at(r.word3)];
 }
-std::string type_name_of(const Record& r) {
+std::string type_name_of(const SpellRecord& r) {
     if (r.kind == 1) return r.type == 1 ? "psy" : r.type == 2 ? "psn" : "non";
     return r.type == 1 ? "rev" : "hel";
 }
 
 // The spell of the scroll as the tick rolled it, as a record.
-Record scroll_spell(const GameState& s, float kind) {
+SpellRecord scroll_spell(const GameState& s, float kind) {
     return {s.word1_index, s.word2_index, s.word3_index, kind, s.scroll_type, s.scroll_ap, s.scroll_extra, 3};
 }
 
@@ -139,7 +116,7 @@ TEST_P(ScrollToBattle, TheRecordWrittenIsShownChosenAndReadByTheBattle) {
     // A devil that a dark spell (at most 2499, and poison's 256) does not banish.
     campaign.also = [](const TickResult& r) { return r.state.devil_hp > 3000; };
 
-    Record written{}, in_file{};
+    SpellRecord written{}, in_file{};
     float book_pos_after_pickup = 0;
     std::vector<std::string> book, chosen, battle, after_cast;
     GameState at_battle;
@@ -225,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ScrollToBattle,
 // ---- The next pickup after browsing ----
 
 // Six records of an earlier game, each with other words.
-const std::vector<Record> old_book = {
+const std::vector<SpellRecord> old_book = {
     {0, 1, 2, 1, 0, 300, 0, 3}, {3, 4, 5, 2, 1, 400, 10, 3}, {6, 7, 8, 1, 2, 500, 0, 3},
     {9, 10, 11, 2, 3, 600, 20, 3}, {11, 11, 11, 1, 4, 700, 0, 3}, {5, 5, 5, 2, 5, 800, 30, 3},
 };
@@ -245,11 +222,11 @@ TEST_P(NextPickup, WritesAfterTheRecordLastShown) {
     const BrowseCase& c = GetParam();
     Scenario sc;
     sc.host.time_of_day_ms = 14 * 3600 * 1000;
-    write_save(sc, {12, 100, 25, 0}, old_book);
+    write_save_file(sc.folder / "book.sav", new_game_file_values, old_book);
     const std::vector<std::uint8_t> before = sc.save_bytes("book.sav");
 
     std::string last_shown, shown_after_pickup, position_after_pickup;
-    Record written{};
+    SpellRecord written{};
     float book_pos_after_pickup = 0;
     float kind_written = -1;  // the scroll's roll as its record's field 4 is written
     sc.platform.observe_event_checks([&](int step) {
@@ -331,7 +308,7 @@ TEST_P(EmptyRecord, ShowsTheNamesOfTheScrollRolledOnTheMapAndSelectsNothing) {
     sc.then([&] { after_c = {sc.row_text(2), sc.row_text(3), sc.row_text(4), sc.row_text(6)}; });
     sc.run();
 
-    Record spell = scroll_spell(on_map, kind);
+    SpellRecord spell = scroll_spell(on_map, kind);
     // A dark scroll names no type on the map (a row reads back without its last blank).
     const std::string type_part = kind == 2 ? (spell.type == 1 ? "  type: rev" : "  type: hea") : "  type:";
     EXPECT_EQ(shown, (std::vector<std::string>{"dark magic spell: type:nonname:dmaka dmaka dmaka",
@@ -356,7 +333,7 @@ int step_after_last(const std::vector<int>& steps, int step) {
     return *(it - 1);
 }
 
-const Record psy_of_one{1, 1, 1, 1, 1, 1, 0, 3};  // a dark spell that stuns and hurts by 1
+const SpellRecord psy_of_one{1, 1, 1, 1, 1, 1, 0, 3};  // a dark spell that stuns and hurts by 1
 
 struct RoundCase {
     const char* name;
@@ -370,7 +347,7 @@ TEST_P(SpaceAfterV, RunsTheNextRoundInWhichTheEnemyStrikesUnlessStunned) {
     const bool stunned = GetParam().stunned;
     Scenario sc;
     sc.host.time_of_day_ms = 11 * 3600 * 1000;
-    write_save(sc, {12, 100, 25, 0}, {psy_of_one});
+    write_save_file(sc.folder / "book.sav", new_game_file_values, {psy_of_one});
     sc.trace_steps();
     Campaign campaign(sc);
     campaign.also = [](const TickResult& r) { return r.state.devil_damage >= 100 && r.state.devil_hp > 10; };
@@ -583,7 +560,7 @@ TEST(SpellBookFlow, TheMapLoopKeepsItsCountAcrossAVisitToTheBook) {
 TEST(SpellBookFlow, AChoiceMadeFromABattleHoldsFromItsNextRound) {
     Scenario sc;
     sc.host.time_of_day_ms = 13 * 3600 * 1000;
-    write_save(sc, {12, 100, 25, 0}, {psy_of_one});
+    write_save_file(sc.folder / "book.sav", new_game_file_values, {psy_of_one});
     Campaign campaign(sc);
     campaign.also = [](const TickResult& r) { return r.state.devil_damage >= 100 && r.state.devil_hp > 10; };
     std::vector<std::string> first_round, after_choice, header;

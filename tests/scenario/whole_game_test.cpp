@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,28 +22,12 @@ using test::Enemy;
 using test::number_at;
 using test::Outcome;
 using test::Scenario;
+using test::SpellRecord;
+using test::write_save_file;
 using test::TickResult;
 
 const char* const victory_text = "You have won! all devils have been banished!";
 const char* const game_over_text = "You are out of lives. Game over. :(";
-
-struct Record {
-    float word1, word2, word3, kind, type, power, extra, tag;
-};
-
-// lives, brute_ap, mp and potions at positions 4, 8, 12 and 16, then the records.
-void write_save(const Scenario& sc, const std::string& name, const float (&values)[4],
-                const std::vector<Record>& records = {}) {
-    std::vector<std::uint8_t> bytes(19, 0);
-    std::memcpy(bytes.data() + 3, values, sizeof values);
-    for (const Record& r : records) {
-        std::uint8_t raw[32];
-        std::memcpy(raw, &r, sizeof raw);
-        bytes.insert(bytes.end(), raw, raw + 32);
-    }
-    std::ofstream(sc.folder / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // The bytes of the file but positions 4 to 7 (lives).
 std::vector<std::uint8_t> without_lives(std::vector<std::uint8_t> bytes) {
@@ -60,12 +42,12 @@ std::string number_item(float v) { return Platform::number_to_text(v) + " "; }
 // A hero whose brute force banishes any devil at once and whose dark spell
 // (record 0) banishes any poltergeist; the light spell (record 1) heals so
 // much that 282 first strikes cannot take the hit points.
-const Record dark_spell{1, 2, 6, 1, 0, 1e6f, 0, 3};
-const Record light_spell{3, 4, 5, 2, 5, 1e8f, 7, 3};
+const SpellRecord dark_spell{1, 2, 6, 1, 0, 1e6f, 0, 3};
+const SpellRecord light_spell{3, 4, 5, 2, 5, 1e8f, 7, 3};
 
 TEST(WholeGame, PlayedToVictory) {
     Scenario sc;
-    write_save(sc, "win.sav", {5, 1e7f, 200, 2}, {dark_spell, light_spell});
+    write_save_file(sc.folder / "win.sav", {5, 1e7f, 200, 2}, {dark_spell, light_spell});
     const std::vector<std::uint8_t> before = sc.save_bytes("win.sav");
     sc.host.time_of_day_ms = 8 * 3600 * 1000;
 
@@ -224,7 +206,7 @@ class GameOver : public testing::TestWithParam<LossCase> {};
 TEST_P(GameOver, EndsAtTheLifeThatLeavesMinusOne) {
     const LossCase& c = GetParam();
     Scenario sc;
-    if (c.file_exists) write_save(sc, "lose.sav", c.file_values);
+    if (c.file_exists) write_save_file(sc.folder / "lose.sav", c.file_values);
     const std::vector<std::uint8_t> before = sc.save_bytes("lose.sav");
     sc.host.time_of_day_ms = 20 * 3600 * 1000;
 
