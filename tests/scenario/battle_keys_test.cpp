@@ -19,6 +19,7 @@ using morvane::test::step_range;
 using morvane::test::BattleWatch;
 using morvane::test::contains_run;
 using morvane::test::count_of;
+using morvane::test::join_steps;
 using morvane::test::number_at;
 
 using morvane::Section;
@@ -28,11 +29,6 @@ namespace {
 
 constexpr int world_tick_entry = 33;
 constexpr int spell_screen_entry = 567;
-
-std::vector<int> joined(std::vector<int> a, const std::vector<int>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // A devil battle of a new game: 10000 hp, 25 mp, brute force 100.
 void devil_battle(Scenario& sc, float devil_hp, float devil_damage) {
@@ -377,10 +373,10 @@ TEST_P(DarkMagicAnimation, FiveThousandPassesOfTheMovedFigure) {
     EXPECT_EQ(count_of(sc.steps, 516), 1);
     EXPECT_EQ(sc.state.dark_anim_count, 0.0f);
     EXPECT_EQ(sc.state.mp, 23.0f);
-    const std::vector<int> pass =
-        devil ? joined({468, 469, 488}, step_range(489, 513)) : joined({468, 469, 470}, step_range(471, 485));
-    EXPECT_TRUE(contains_run(sc.steps, joined(pass, {468})));
-    EXPECT_TRUE(contains_run(sc.steps, joined({467}, pass)));
+    const std::vector<int> pass = devil ? join_steps({{468, 469, 488}, step_range(489, 513)})
+                                        : join_steps({{468, 469, 470}, step_range(471, 485)});
+    EXPECT_TRUE(contains_run(sc.steps, join_steps({pass, {468}})));
+    EXPECT_TRUE(contains_run(sc.steps, join_steps({{467}, pass})));
     EXPECT_TRUE(contains_run(sc.steps, {devil ? 513 : 485, 516, 520, 521, 522}));
 
     std::set<std::pair<int, int>> expected;

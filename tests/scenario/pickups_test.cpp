@@ -12,6 +12,7 @@
 using morvane::test::contains_step;
 using morvane::test::new_game_values;
 using morvane::test::number_at;
+using morvane::test::within;
 
 namespace morvane {
 namespace {
@@ -19,14 +20,6 @@ namespace {
 using test::Scenario;
 
 const char* const save_name = "save.bin";
-
-// The steps of `steps` that lie in first..last, in order.
-std::vector<int> within(const std::vector<int>& steps, int first, int last) {
-    std::vector<int> v;
-    for (int s : steps)
-        if (s >= first && s <= last) v.push_back(s);
-    return v;
-}
 
 // A map with the objects at fixed anchors, nothing rolled but the spell, the
 // weapon bonus and the encounters; the save file open as number 1.

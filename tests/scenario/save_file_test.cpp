@@ -23,8 +23,10 @@
 #include "tests/support/save_bytes.h"
 #include "tests/support/scenario.h"
 #include "tests/support/immutable_file.h"
+#include "tests/support/trace.h"
 #include "tests/support/unprivileged.h"
 
+using morvane::test::between;
 using morvane::test::ImmutableFile;
 using morvane::test::run_unprivileged;
 
@@ -53,14 +55,6 @@ void start(Scenario& sc, char menu_key, const std::string& name) {
     sc.press(std::string(1, menu_key));
     sc.press(name);
     sc.press(std::string(1, enter));
-}
-
-// The traced steps from the section's entry (17 or 25) to the world tick's
-// entry, 33, which is included.
-std::vector<int> section_steps(const Scenario& sc, int entry) {
-    const auto from = std::find(sc.steps.begin(), sc.steps.end(), entry);
-    const auto to = std::find(from, sc.steps.end(), 33);
-    return {from, to == sc.steps.end() ? to : to + 1};
 }
 
 // Every dialog as "caption @ step".
@@ -97,7 +91,7 @@ TEST(NewGame, AMissingFileIsCreatedWithTheThreeStartValues) {
     EXPECT_TRUE(sc.host.boxes.empty());
     EXPECT_EQ(sc.save_bytes("hero.sav"), new_game_file);
     EXPECT_EQ(new_game_file.size(), 15u);
-    EXPECT_EQ(section_steps(sc, 25), (std::vector<int>{25, 26, 26, 26, 27, 28, 29, 30, 33}));
+    EXPECT_EQ(between(sc.steps, 25, 33), (std::vector<int>{25, 26, 26, 26, 27, 28, 29, 30, 33}));
     EXPECT_EQ(sc.state.save_name, "hero.sav");
     EXPECT_EQ(sc.state.lives, 12.0f);
     EXPECT_EQ(sc.state.mp, 25.0f);
@@ -170,7 +164,7 @@ TEST(LoadGame, TheFourValuesComeFromTheirPositions) {
         const Outcome outcome = sc.run();
         EXPECT_TRUE(outcome.halted);
         EXPECT_TRUE(sc.host.boxes.empty());
-        EXPECT_EQ(section_steps(sc, 17), (std::vector<int>{17, 18, 18, 18, 19, 20, 21, 22, 23, 33}));
+        EXPECT_EQ(between(sc.steps, 17, 33), (std::vector<int>{17, 18, 18, 18, 19, 20, 21, 22, 23, 33}));
         EXPECT_EQ(bits_of(sc.state.lives), bits_of(c.lives));
         EXPECT_EQ(bits_of(sc.state.brute_ap), bits_of(c.brute_ap));
         EXPECT_EQ(bits_of(sc.state.potions), bits_of(c.potions));

@@ -9,9 +9,11 @@
 #include "game/spell_names.h"
 #include "tests/support/scenario.h"
 #include "tests/support/draws.h"
+#include "tests/support/trace.h"
 
 using morvane::test::Draws;
 using morvane::test::find_clock;
+using morvane::test::within;
 
 namespace morvane {
 namespace {
@@ -44,13 +46,6 @@ Spell roll_spell(Draws& d, bool light, bool place) {
 }
 
 bool no_encounter(Draws& d) { return d.draw(6500) != 1 && d.draw(9000) != 1; }
-
-std::vector<int> within(const std::vector<int>& steps, int first, int last) {
-    std::vector<int> v;
-    for (int s : steps)
-        if (s >= first && s <= last) v.push_back(s);
-    return v;
-}
 
 // The steps that a segment reports for a spell, from its first step
 // (92 or 157) on.

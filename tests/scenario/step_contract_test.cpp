@@ -20,6 +20,7 @@
 #include "tests/support/draws.h"
 #include "tests/support/trace.h"
 
+using morvane::test::between;
 using morvane::test::Draws;
 using morvane::test::find_clock;
 using morvane::test::step_range;
@@ -64,14 +65,6 @@ bool without_work(int step) {
 constexpr int last_step = 811;
 
 // ---- Helpers ----
-
-// The steps from the first `from` up to and including the first `to` after it.
-std::vector<int> between(const std::vector<int>& steps, int from, int to) {
-    const auto first = std::find(steps.begin(), steps.end(), from);
-    if (first == steps.end()) return {};
-    const auto last = std::find(first + 1, steps.end(), to);
-    return {first, last == steps.end() ? last : last + 1};
-}
 
 // The rolls of a tick on a map with nothing placed, the player standing on
 // no object: the draws in the order of steps 50-81, 94-204 and 289-295.

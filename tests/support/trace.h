@@ -22,6 +22,22 @@ inline std::vector<int> join_steps(std::initializer_list<std::vector<int>> parts
     return steps;
 }
 
+// The steps of `steps` that lie in first..last, in order.
+inline std::vector<int> within(const std::vector<int>& steps, int first, int last) {
+    std::vector<int> found;
+    for (int s : steps)
+        if (s >= first && s <= last) found.push_back(s);
+    return found;
+}
+
+// The steps from the first `from` up to and including the first `to` after it.
+inline std::vector<int> between(const std::vector<int>& steps, int from, int to) {
+    const auto first = std::find(steps.begin(), steps.end(), from);
+    if (first == steps.end()) return {};
+    const auto last = std::find(first + 1, steps.end(), to);
+    return {first, last == steps.end() ? last : last + 1};
+}
+
 // Whether `run` stands in `steps` as one unbroken run.
 inline bool contains_run(const std::vector<int>& steps, const std::vector<int>& run) {
     return std::search(steps.begin(), steps.end(), run.begin(), run.end()) != steps.end();
