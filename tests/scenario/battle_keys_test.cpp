@@ -12,6 +12,7 @@
 #include "game/enemy_figures.h"
 #include "tests/support/scenario.h"
 #include "tests/support/battle_watch.h"
+#include "tests/support/game_states.h"
 #include "tests/support/save_bytes.h"
 #include "tests/support/trace.h"
 
@@ -20,6 +21,7 @@ using morvane::test::BattleWatch;
 using morvane::test::contains_run;
 using morvane::test::count_of;
 using morvane::test::join_steps;
+using morvane::test::new_game_values;
 using morvane::test::number_at;
 
 using morvane::Section;
@@ -33,10 +35,7 @@ constexpr int spell_screen_entry = 567;
 // A devil battle of a new game: 10000 hp, 25 mp, brute force 100.
 void devil_battle(Scenario& sc, float devil_hp, float devil_damage) {
     morvane::GameState& s = sc.state;
-    s.hp = 10000;
-    s.mp = 25;
-    s.brute_ap = 100;
-    s.lives = 12;
+    new_game_values(s);
     s.devil_roll = 1;
     s.devil_hp = devil_hp;
     s.devil_damage = devil_damage;

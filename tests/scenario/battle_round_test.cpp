@@ -10,6 +10,7 @@
 #include "tests/support/scenario.h"
 #include "tests/support/battle_watch.h"
 #include "tests/support/save_bytes.h"
+#include "tests/support/game_states.h"
 #include "tests/support/trace.h"
 
 using morvane::test::BattleWatch;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/enemy_figures.h"
+#include "tests/support/game_states.h"
 #include "tests/support/scenario.h"
 
 using morvane::Section;
@@ -18,10 +19,7 @@ using morvane::test::Scenario;
 namespace {
 
 void start_values(morvane::GameState& s) {
-    s.hp = 10000;
-    s.mp = 25;
-    s.brute_ap = 100;
-    s.lives = 12;
+    morvane::test::new_game_values(s);
     s.enemy_colour = 7;
 }
 

@@ -7,6 +7,7 @@
 
 #include "tests/support/save_bytes.h"
 #include "tests/support/scenario.h"
+#include "tests/support/game_states.h"
 #include "tests/support/trace.h"
 
 using morvane::test::contains_step;

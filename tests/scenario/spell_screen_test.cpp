@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "tests/support/game_states.h"
 #include "tests/support/save_bytes.h"
 #include "tests/support/scenario.h"
 #include "tests/support/trace.h"
@@ -22,11 +23,7 @@ namespace {
 void new_game_on_book(Scenario& sc, const std::vector<SpellRecord>& records) {
     test::write_save_file(sc.folder / "book.sav", test::new_game_file_values, records);
     sc.platform.open_file("book.sav", 1);
-    sc.state.player_x = sc.state.player_y = 100;
-    sc.state.hp = 10000;
-    sc.state.mp = 25;
-    sc.state.brute_ap = 100;
-    sc.state.lives = 12;
+    test::new_game_values(sc.state);
 }
 
 const SpellRecord dark_666{6, 6, 6, 1, 1, 777, 0, 3};

@@ -18,6 +18,7 @@
 #include "tests/support/save_bytes.h"
 #include "tests/support/scenario.h"
 #include "tests/support/draws.h"
+#include "tests/support/game_states.h"
 #include "tests/support/trace.h"
 
 using morvane::test::between;

@@ -5,8 +5,6 @@
 #include <initializer_list>
 #include <vector>
 
-#include "game/state.h"
-
 namespace morvane::test {
 
 // The steps first to last, in order.
@@ -49,16 +47,6 @@ inline bool contains_step(const std::vector<int>& steps, int step) {
 
 inline int count_of(const std::vector<int>& steps, int step) {
     return static_cast<int>(std::count(steps.begin(), steps.end(), step));
-}
-
-// The values that steps 2 to 7 give a new game.
-inline void new_game_values(GameState& s) {
-    s.player_x = 100;
-    s.player_y = 100;
-    s.hp = 10000;
-    s.mp = 25;
-    s.brute_ap = 100;
-    s.lives = 12;
 }
 
 }  // namespace morvane::test
