@@ -9,6 +9,7 @@
 #include "game/spell_names.h"
 #include "tests/support/scenario.h"
 #include "tests/support/draws.h"
+#include "tests/support/game_states.h"
 #include "tests/support/trace.h"
 
 using morvane::test::Draws;
@@ -88,12 +89,13 @@ void expect_scroll_figure(const Scenario& sc, int x, int y, int colour) {
     EXPECT_EQ(page.pixel(x, y + 10), 0);
 }
 
-// The player far from every box; no potion and no weapon.
-void quiet_map(GameState& s) {
+// A quiet map but for the scroll, which is not placed yet, and the player
+// beyond every place where a scroll can lie.
+void map_for_a_scroll(GameState& s) {
+    test::quiet_map(s);
+    s.scroll_placed = 0;
     s.player_x = 630;
     s.player_y = 340;
-    s.potion_placed = s.weapon_placed = 1;
-    s.potion_x = s.potion_y = s.weapon_x = s.weapon_y = 400;
 }
 
 TEST(Scrolls, ADarkScrollIsPlacedAndItsSpellRolledOnItsFirstTick) {
@@ -104,7 +106,7 @@ TEST(Scrolls, ADarkScrollIsPlacedAndItsSpellRolledOnItsFirstTick) {
         return spell.y >= 60 && spell.x <= 620 && no_encounter(d);
     });
     Scenario sc;
-    quiet_map(sc.state);
+    map_for_a_scroll(sc.state);
     sc.state.scroll_extra = 42;
     sc.state.scroll_type_name = "rev";
     sc.state.word1 = "old";
@@ -139,7 +141,7 @@ TEST(Scrolls, ALightScrollInTheCornerIsRolledAndDrawnInYellow) {
         return spell.type != 1 && no_encounter(d);
     });
     Scenario sc;
-    quiet_map(sc.state);
+    map_for_a_scroll(sc.state);
     sc.state.scroll_placed = 1;
     sc.state.scroll_roll = 2;
     sc.state.scroll_x = 599;
@@ -170,7 +172,7 @@ TEST(Scrolls, ALightTypeCodeOfOneIsRev) {
         return spell.type == 1 && no_encounter(d);
     });
     Scenario sc;
-    quiet_map(sc.state);
+    map_for_a_scroll(sc.state);
     sc.state.scroll_placed = 1;
     sc.state.scroll_roll = 2;
     sc.state.scroll_x = sc.state.scroll_y = 200;
@@ -196,7 +198,7 @@ TEST(Scrolls, APowerOf250IsAcceptedAnd249DrawnAgain) {
             return spell.first_ap == c.first && no_encounter(d);
         });
         Scenario sc;
-        quiet_map(sc.state);
+        map_for_a_scroll(sc.state);
         sc.state.scroll_placed = 1;
         sc.state.scroll_roll = c.light ? 2 : 1;
         sc.state.scroll_x = sc.state.scroll_y = 200;
@@ -216,7 +218,7 @@ TEST(Scrolls, APowerOf250IsAcceptedAnd249DrawnAgain) {
 
 TEST(Scrolls, APlacedScrollStaysWhileItsSpellIsRolledAnew) {
     Scenario sc;
-    quiet_map(sc.state);
+    map_for_a_scroll(sc.state);
     sc.state.scroll_placed = 1;
     sc.state.scroll_roll = 1;
     sc.state.scroll_x = 300;
@@ -243,7 +245,7 @@ TEST(Scrolls, APlacedScrollStaysWhileItsSpellIsRolledAnew) {
 TEST(Scrolls, AnyOtherRollRunsNeitherSegment) {
     for (float roll : {0.0f, 3.0f, 299.0f}) {
         Scenario sc;
-        quiet_map(sc.state);
+        map_for_a_scroll(sc.state);
         sc.state.scroll_placed = 1;  // keeps the roll
         sc.state.scroll_roll = roll;
         sc.state.scroll_x = sc.state.scroll_y = 200;

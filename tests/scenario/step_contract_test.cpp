@@ -27,6 +27,7 @@ using morvane::test::find_clock;
 using morvane::test::step_range;
 using morvane::test::join_steps;
 using morvane::test::new_game_values;
+using morvane::test::quiet_map;
 
 namespace morvane {
 namespace {
@@ -92,13 +93,6 @@ FirstTick first_tick(Draws& d) {
     }
     t.encounter = d.draw(6500) == 1 || d.draw(9000) == 1;
     return t;
-}
-
-// Nothing on the map and nothing rolled for it: every object placed with
-// roll 0 at an anchor far from the player.
-void quiet_map(GameState& s) {
-    s.scroll_placed = s.potion_placed = s.weapon_placed = 1;
-    s.scroll_x = s.scroll_y = s.potion_x = s.potion_y = s.weapon_x = s.weapon_y = 400;
 }
 
 void open_save(Scenario& sc) { sc.platform.open_file("contract.sav", 1); }

@@ -20,6 +20,7 @@ using morvane::test::step_range;
 using morvane::test::join_steps;
 using morvane::test::contains_step;
 using morvane::test::new_game_values;
+using morvane::test::quiet_map;
 
 namespace morvane {
 namespace {
@@ -153,19 +154,10 @@ TEST(WorldTick, VictoryNeedsBothGoals) {
     }
 }
 
-// Nothing placed, nothing rolled but the encounters: only the devil's draw
-// comes before the poltergeist's.
-void quiet_map(GameState& s) {
-    new_game_values(s);
-    s.scroll_placed = 1;  // with roll 0: no scroll roll and no scroll segment
-    s.potion_placed = 1;
-    s.weapon_placed = 1;
-    s.potion_x = s.potion_y = s.weapon_x = s.weapon_y = 400;
-}
-
 TEST(WorldTick, ADevilRollOfOneStartsABattleWithoutAPoltergeistRoll) {
     const std::int64_t ms = find_clock([](Draws& d) { return d.draw(6500) == 1; });
     Scenario sc;
+    new_game_values(sc.state);
     quiet_map(sc.state);
     sc.state.poltergeist_roll = 5;
     sc.host.time_of_day_ms = ms;
@@ -182,6 +174,7 @@ TEST(WorldTick, ADevilRollOfOneStartsABattleWithoutAPoltergeistRoll) {
 TEST(WorldTick, APoltergeistRollOfOneStartsABattle) {
     const std::int64_t ms = find_clock([](Draws& d) { return d.draw(6500) != 1 && d.draw(9000) == 1; });
     Scenario sc;
+    new_game_values(sc.state);
     quiet_map(sc.state);
     sc.host.time_of_day_ms = ms;
     sc.trace_steps();

@@ -15,4 +15,11 @@ inline void new_game_values(GameState& s) {
     s.lives = 12;
 }
 
+// Nothing on the map and nothing rolled for it but the encounters: every
+// object placed with roll 0 at an anchor far from a new game's player.
+inline void quiet_map(GameState& s) {
+    s.scroll_placed = s.potion_placed = s.weapon_placed = 1;
+    s.scroll_x = s.scroll_y = s.potion_x = s.potion_y = s.weapon_x = s.weapon_y = 400;
+}
+
 }  // namespace morvane::test
