@@ -20,8 +20,8 @@ using morvane::test::step_range;
 using morvane::test::BattleWatch;
 using morvane::test::contains_run;
 using morvane::test::count_of;
+using morvane::test::devil_battle;
 using morvane::test::join_steps;
-using morvane::test::new_game_values;
 using morvane::test::number_at;
 
 using morvane::Section;
@@ -31,16 +31,6 @@ namespace {
 
 constexpr int world_tick_entry = 33;
 constexpr int spell_screen_entry = 567;
-
-// A devil battle of a new game: 10000 hp, 25 mp, brute force 100.
-void devil_battle(Scenario& sc, float devil_hp, float devil_damage) {
-    morvane::GameState& s = sc.state;
-    new_game_values(s);
-    s.devil_roll = 1;
-    s.devil_hp = devil_hp;
-    s.devil_damage = devil_damage;
-    s.enemy_colour = 7;
-}
 
 }  // namespace
 
@@ -59,7 +49,7 @@ class BruteForce : public testing::TestWithParam<BruteCase> {};
 TEST_P(BruteForce, KillsTheDevilAndCountsIt) {
     const BruteCase& c = GetParam();
     Scenario sc;
-    devil_battle(sc, c.devil_hp, 10);
+    devil_battle(sc.state, c.devil_hp, 10);
     sc.state.psy_applied = 1;
     sc.state.devils_banished = 7;
     sc.press(std::string(static_cast<std::size_t>(c.presses), ' '));
@@ -103,7 +93,7 @@ TEST(BruteForce, AgainstAPoltergeistPassesTheTurnWithNoDamage) {
 
 TEST(Run, EndsTheBattleAtNoCost) {
     Scenario sc;
-    devil_battle(sc, 3000, 10);
+    devil_battle(sc.state, 3000, 10);
     sc.state.potions = 2;
     sc.state.poisoned = 1;
     sc.state.psy_applied = 1;
@@ -129,7 +119,7 @@ TEST(Run, EndsTheBattleAtNoCost) {
 
 TEST(SpellBook, SetsTheFlagAndOpensTheScreen) {
     Scenario sc;
-    devil_battle(sc, 3000, 10);
+    devil_battle(sc.state, 3000, 10);
     sc.press("v");
     BattleWatch watch(sc);
     sc.run_from(Section::battle_keys);
@@ -140,7 +130,7 @@ TEST(SpellBook, SetsTheFlagAndOpensTheScreen) {
 
 TEST(KeyLoop, OtherKeysAndEmptyPollsPollAgainWithoutARound) {
     Scenario sc;
-    devil_battle(sc, 3000, 10);
+    devil_battle(sc.state, 3000, 10);
     sc.state.potions = 1;
     sc.press("BMXZV");
     sc.press_code('\r');
@@ -177,7 +167,7 @@ class LightMagic : public testing::TestWithParam<LightCase> {};
 TEST_P(LightMagic, WritesTheLoweredMpAtTwelveAndHeals) {
     const LightCase& c = GetParam();
     Scenario sc;
-    devil_battle(sc, 3000, 0);
+    devil_battle(sc.state, 3000, 0);
     sc.state.hp = 1000;
     sc.state.mp = c.mp;
     sc.state.light_ap = c.light_ap;
@@ -208,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LightMagic,
 
 TEST(LightMagic, AFailedWriteIsReportedAtStep453AndTheHealStillHappens) {
     Scenario sc;
-    devil_battle(sc, 3000, 0);
+    devil_battle(sc.state, 3000, 0);
     sc.state.mp = 5;
     sc.state.light_ap = 300;
     sc.press("z");  // no save file is open
@@ -222,7 +212,7 @@ TEST(LightMagic, AFailedWriteIsReportedAtStep453AndTheHealStillHappens) {
 
 TEST(Potion, AddsThreeAndIsNotWritten) {
     Scenario sc;
-    devil_battle(sc, 3000, 0);
+    devil_battle(sc.state, 3000, 0);
     sc.state.mp = 5;
     sc.state.potions = 1;
     sc.platform.open_file("potion.sav", 1);
@@ -253,7 +243,7 @@ TEST(Potion, AddsThreeAndIsNotWritten) {
 
 TEST(DarkMagic, PsyStunsExactlyFourStrikes) {
     Scenario sc;
-    devil_battle(sc, 4000, 100);
+    devil_battle(sc.state, 4000, 100);
     sc.state.dark_type_name = "psy";
     std::vector<float> hp, colour;
     std::vector<int> ink;
@@ -277,7 +267,7 @@ TEST(DarkMagic, PsyStunsExactlyFourStrikes) {
 
 TEST(DarkMagic, RepeatedPsyDoesNotStunAgainButStillCostsAndHurts) {
     Scenario sc;
-    devil_battle(sc, 4000, 100);
+    devil_battle(sc.state, 4000, 100);
     sc.state.dark_type_name = "psy";
     sc.state.dark_ap = 100;
     std::vector<float> stun;
@@ -297,7 +287,7 @@ TEST(DarkMagic, RepeatedPsyDoesNotStunAgainButStillCostsAndHurts) {
 
 TEST(DarkMagic, PsnPoisonsAndWinsTheColourOverPsy) {
     Scenario sc;
-    devil_battle(sc, 1000, 10);
+    devil_battle(sc.state, 1000, 10);
     sc.state.psy_applied = 1;  // "psy" was cast before
     sc.state.dark_type_name = "psn";
     std::vector<float> devil_hp;
@@ -323,7 +313,7 @@ TEST(DarkMagic, PsnPoisonsAndWinsTheColourOverPsy) {
 
 TEST(DarkMagic, CastAtOneMpLeavesMinusOneAndThenMagicIsRefused) {
     Scenario sc;
-    devil_battle(sc, 4000, 0);
+    devil_battle(sc.state, 4000, 0);
     sc.state.mp = 1;
     sc.state.light_ap = 500;
     sc.state.dark_ap = 100;
@@ -355,7 +345,7 @@ class DarkMagicAnimation : public testing::TestWithParam<AnimationCase> {};
 TEST_P(DarkMagicAnimation, FiveThousandPassesOfTheMovedFigure) {
     const bool devil = GetParam().devil;
     Scenario sc;
-    devil_battle(sc, 4000, 0);
+    devil_battle(sc.state, 4000, 0);
     sc.state.devil_roll = devil ? 1 : 0;
     sc.state.poltergeist_roll = devil ? 0 : 1;
     sc.state.poltergeist_hp = 4000;
@@ -421,7 +411,7 @@ class DarkMagicDamage : public testing::TestWithParam<DarkKillCase> {};
 TEST_P(DarkMagicDamage, HurtsTheEnemyAndBanishesAtZero) {
     const DarkKillCase& c = GetParam();
     Scenario sc;
-    devil_battle(sc, 0, 0);
+    devil_battle(sc.state, 0, 0);
     sc.state.devil_roll = c.devil ? 1 : 0;
     sc.state.poltergeist_roll = c.devil ? 0 : 1;
     (c.devil ? sc.state.devil_hp : sc.state.poltergeist_hp) = c.enemy_hp;

@@ -16,6 +16,7 @@
 using morvane::test::BattleWatch;
 using morvane::test::contains_run;
 using morvane::test::count_of;
+using morvane::test::devil_battle;
 using morvane::test::new_game_values;
 using morvane::test::number_at;
 using morvane::test::write_save_file;
@@ -27,15 +28,6 @@ namespace {
 
 constexpr int world_tick_entry = 33;
 constexpr int game_over_entry = 797;
-
-// A devil battle in progress; "x" with no potions passes a round unchanged.
-void devil_battle(Scenario& sc, float devil_hp, float devil_damage) {
-    new_game_values(sc.state);
-    sc.state.devil_roll = 1;
-    sc.state.devil_hp = devil_hp;
-    sc.state.devil_damage = devil_damage;
-    sc.state.enemy_colour = 7;
-}
 
 }  // namespace
 
@@ -86,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BattleRound, StrikeThatLeavesHitPointsGoesToTheStatus) {
     Scenario sc;
-    devil_battle(sc, 4000, 2999);
+    devil_battle(sc.state, 4000, 2999);
     sc.state.hp = 3000;
     sc.trace_steps();
     sc.run_from(Section::battle_round);
@@ -116,7 +108,7 @@ TEST(BattleRound, PoltergeistFigureAndStrike) {
 
 TEST(BattleRound, StrikeToExactlyZeroCostsALife) {
     Scenario sc;
-    devil_battle(sc, 4000, 2999);
+    devil_battle(sc.state, 4000, 2999);
     sc.state.hp = 2999;
     sc.state.psy_applied = 1;
     sc.state.mp = 7;
@@ -158,7 +150,7 @@ class Revive : public testing::TestWithParam<ReviveCase> {};
 TEST_P(Revive, AtTheLifeLoss) {
     const ReviveCase& c = GetParam();
     Scenario sc;
-    devil_battle(sc, 4000, 500);
+    devil_battle(sc.state, 4000, 500);
     sc.state.hp = 100;
     sc.state.mp = c.mp;
     sc.state.light_type_name = c.light_type;
@@ -186,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BattleRound, ReviveStepsRunInOrder) {
     Scenario sc;
-    devil_battle(sc, 4000, 500);
+    devil_battle(sc.state, 4000, 500);
     sc.state.hp = 100;
     sc.state.light_type_name = "rev";
     sc.state.light_ap = 900;
@@ -208,7 +200,7 @@ class LifeLoss : public testing::TestWithParam<LivesCase> {};
 TEST_P(LifeLoss, EndsTheGameOnlyAtMinusOne) {
     const LivesCase& c = GetParam();
     Scenario sc;
-    devil_battle(sc, 4000, 10000);
+    devil_battle(sc.state, 4000, 10000);
     sc.state.lives = c.before;
     BattleWatch watch(sc);
     sc.run_from(Section::battle_round);
@@ -225,7 +217,7 @@ TEST(LifeLoss, ThirteenthLostLifeOfANewGameIsGameOver) {
     float lives = 12;
     for (int loss = 1; loss <= 13; ++loss) {
         Scenario sc;
-        devil_battle(sc, 4000, 20000);
+        devil_battle(sc.state, 4000, 20000);
         sc.state.lives = lives;
         BattleWatch watch(sc);
         sc.run_from(Section::battle_round);
@@ -238,7 +230,7 @@ TEST(LifeLoss, ThirteenthLostLifeOfANewGameIsGameOver) {
 
 TEST(Stun, CountsDownBeforeItsTestAndSkipsTheStrike) {
     Scenario sc;
-    devil_battle(sc, 4000, 100);
+    devil_battle(sc.state, 4000, 100);
     sc.state.psy_applied = 1;
     sc.state.stun_turns = 3;
     std::vector<float> stun, hp, colour;

@@ -14,6 +14,7 @@
 #include "tests/support/scenario.h"
 
 using morvane::Section;
+using morvane::test::devil_battle;
 using morvane::test::Scenario;
 
 namespace {
@@ -36,11 +37,7 @@ const std::vector<std::string> help_rows = {
 
 TEST(BattleStatus, DevilBattlePageWithTheFigureScrolledUp) {
     Scenario sc;
-    start_values(sc.state);
-    sc.state.devil_roll = 1;
-    sc.state.devil_hp = 4000;
-    sc.state.devil_damage = 0;
-    sc.state.enemy_colour = 7;
+    devil_battle(sc.state, 4000, 0);
     sc.run_from(Section::battle_round);
     sc.write_png("/tmp/battle_status_devil.png");
 
@@ -104,10 +101,7 @@ class EnemyLineColour : public testing::TestWithParam<ColourCase> {};
 TEST_P(EnemyLineColour, FollowsTheDarkSpells) {
     const ColourCase& c = GetParam();
     Scenario sc;
-    start_values(sc.state);
-    sc.state.devil_roll = 1;
-    sc.state.devil_hp = 4000;
-    sc.state.enemy_colour = 7;
+    devil_battle(sc.state, 4000, 0);
     sc.state.psy_applied = c.psy_applied;
     sc.state.poisoned = c.poisoned;
     sc.run_from(Section::battle_round);

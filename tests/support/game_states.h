@@ -15,6 +15,16 @@ inline void new_game_values(GameState& s) {
     s.lives = 12;
 }
 
+// A devil battle of a new game in progress; "x" with no potions passes a
+// round unchanged.
+inline void devil_battle(GameState& s, float devil_hp, float devil_damage) {
+    new_game_values(s);
+    s.devil_roll = 1;
+    s.devil_hp = devil_hp;
+    s.devil_damage = devil_damage;
+    s.enemy_colour = 7;
+}
+
 // Nothing on the map and nothing rolled for it but the encounters: every
 // object placed with roll 0 at an anchor far from a new game's player.
 inline void quiet_map(GameState& s) {
