@@ -11,10 +11,12 @@
 
 #include "game/enemy_figures.h"
 #include "tests/support/game_states.h"
+#include "tests/support/output_path.h"
 #include "tests/support/scenario.h"
 
 using morvane::Section;
 using morvane::test::devil_battle;
+using morvane::test::output_path;
 using morvane::test::Scenario;
 
 namespace {
@@ -39,7 +41,7 @@ TEST(BattleStatus, DevilBattlePageWithTheFigureScrolledUp) {
     Scenario sc;
     devil_battle(sc.state, 4000, 0);
     sc.run_from(Section::battle_round);
-    sc.write_png("/tmp/battle_status_devil.png");
+    sc.write_png(output_path("devil-battle.png"));
 
     std::vector<std::string> expected(26);
     expected[1] = "Devil ( 0 / 225) HP: 4000";

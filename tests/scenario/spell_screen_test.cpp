@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/game_states.h"
+#include "tests/support/output_path.h"
 #include "tests/support/save_bytes.h"
 #include "tests/support/scenario.h"
 #include "tests/support/trace.h"
@@ -46,7 +47,7 @@ TEST(SpellScreen, FirstVisitOfANewGameNamesTheStartCodes) {
     EXPECT_EQ(sc.state.light_type_name, "hel");
     EXPECT_EQ(sc.state.book_pos, 52.0f);
     EXPECT_EQ(sc.cell_foreground(1, 1), 15);
-    sc.write_png("/tmp/morvane-spell-screen-first-visit.png");
+    sc.write_png(test::output_path("spell-screen-first-visit.png"));
 }
 
 TEST(SpellScreen, ChoosingADarkRecordShowsItInTheHeaderAtOnce) {

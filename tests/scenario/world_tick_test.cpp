@@ -12,6 +12,7 @@
 #include "tests/support/scenario.h"
 #include "tests/support/draws.h"
 #include "tests/support/game_states.h"
+#include "tests/support/output_path.h"
 #include "tests/support/trace.h"
 
 using morvane::test::Draws;
@@ -57,7 +58,7 @@ TEST(WorldTick, ANewGamesFirstTickDrawsTheRowsAndThePlayer) {
     sc.trace_steps();
     const auto outcome = sc.run_from(Section::world_tick);
     EXPECT_TRUE(outcome.script_ran_out);
-    sc.write_png("/tmp/world_first_tick.png");
+    sc.write_png(test::output_path("first-tick.png"));
 
     // A row reads back without its trailing blank, which paints like an empty cell.
     EXPECT_EQ(sc.row_text(1), "devils banished: 0 /225  poltergists banshed  0 /57");
