@@ -23,16 +23,11 @@ using morvane::test::count_of;
 using morvane::test::devil_battle;
 using morvane::test::join_steps;
 using morvane::test::number_at;
+using morvane::test::spell_screen_entry;
+using morvane::test::world_tick_entry;
 
 using morvane::Section;
 using morvane::test::Scenario;
-
-namespace {
-
-constexpr int world_tick_entry = 33;
-constexpr int spell_screen_entry = 567;
-
-}  // namespace
 
 // ---- Brute force ----
 

@@ -18,18 +18,13 @@ using morvane::test::contains_run;
 using morvane::test::count_of;
 using morvane::test::devil_battle;
 using morvane::test::new_game_values;
+using morvane::test::game_over_entry;
 using morvane::test::number_at;
+using morvane::test::world_tick_entry;
 using morvane::test::write_save_file;
 
 using morvane::Section;
 using morvane::test::Scenario;
-
-namespace {
-
-constexpr int world_tick_entry = 33;
-constexpr int game_over_entry = 797;
-
-}  // namespace
 
 // At noon (a clock of 43200.0) the first draw of a run is
 // 9236419 / 2^24 and the second, reseeded from the same clock step, is

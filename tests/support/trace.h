@@ -7,6 +7,11 @@
 
 namespace morvane::test {
 
+// The first steps of the sections that a battle hands control to.
+constexpr int world_tick_entry = 33;
+constexpr int spell_screen_entry = 567;
+constexpr int game_over_entry = 797;
+
 // The steps first to last, in order.
 inline std::vector<int> step_range(int first, int last) {
     std::vector<int> steps;
