@@ -22,13 +22,12 @@ namespace {
 using test::Campaign;
 using test::Enemy;
 using test::new_game_file_values;
+using test::printed_number;
 using test::record_at;
 using test::Scenario;
 using test::SpellRecord;
 using test::write_save_file;
 using test::TickResult;
-
-std::string num(float v) { return Platform::number_to_text(v) + " "; }
 
 // A record's three words and its type name, as the book names them.
 std::string words_of(const SpellRecord& r) {
@@ -169,10 +168,10 @@ TEST_P(ScrollToBattle, TheRecordWrittenIsShownChosenAndReadByTheBattle) {
     const GameState& s = at_battle;
     const float dark_ap = dark ? written.power : 0;
     const std::string dark_name = dark ? type_name : "non", light_name = dark ? "hel" : type_name;
-    const std::string devil_line = "Devil ( 0 / 225) HP:" + num(s.devil_hp);
+    const std::string devil_line = "Devil ( 0 / 225) HP:" + printed_number(s.devil_hp);
     EXPECT_EQ(battle, (std::vector<std::string>{devil_line.substr(0, devil_line.size() - 1),
-                                                "HP:" + num(s.hp) + "dark spell AP:" + num(dark_ap) +
-                                                    " dark magic type:" + dark_name,
+                                                "HP:" + printed_number(s.hp) + "dark spell AP:" +
+                                                    printed_number(dark_ap) + " dark magic type:" + dark_name,
                                                 "MP: 25  light magic type:" + light_name}));
     ASSERT_EQ(after_cast.size(), 3u);
     if (dark) {
@@ -180,13 +179,13 @@ TEST_P(ScrollToBattle, TheRecordWrittenIsShownChosenAndReadByTheBattle) {
         const float devil_hp = s.devil_hp - written.power - (dark_name == "psn" ? 256.0f : 0.0f);
         const float hp = dark_name == "psy" ? s.hp : s.hp - s.devil_damage;
         EXPECT_EQ(after_cast[0], "Devil ( 0 / 225) HP:" + Platform::number_to_text(devil_hp));
-        EXPECT_EQ(after_cast[1].substr(0, after_cast[1].find("dark")), "HP:" + num(hp));
+        EXPECT_EQ(after_cast[1].substr(0, after_cast[1].find("dark")), "HP:" + printed_number(hp));
         EXPECT_EQ(after_cast[2], "MP: 23  light magic type:hel");
         EXPECT_EQ(sc.cell_foreground(1, 1), dark_name == "psy" ? 9 : dark_name == "psn" ? 2 : 7);
     } else {
         // The power heals; the devil strikes after it; mp 24 is written.
         const float hp = (s.hp + written.power) - s.devil_damage;
-        EXPECT_EQ(after_cast[1].substr(0, after_cast[1].find("dark")), "HP:" + num(hp));
+        EXPECT_EQ(after_cast[1].substr(0, after_cast[1].find("dark")), "HP:" + printed_number(hp));
         EXPECT_EQ(after_cast[2], "MP: 24  light magic type:" + type_name);
         EXPECT_EQ(test::number_at(sc.save_bytes("book.sav"), 12), 24.0f);
     }
@@ -390,7 +389,7 @@ TEST_P(SpaceAfterV, RunsTheNextRoundInWhichTheEnemyStrikesUnlessStunned) {
         EXPECT_EQ(after_round.hp, before_v.hp - before_v.devil_damage);
         EXPECT_EQ(sc.cell_foreground(1, 1), 7);
     }
-    EXPECT_EQ(sc.row_text(16).substr(0, sc.row_text(16).find("dark")), "HP:" + num(after_round.hp));
+    EXPECT_EQ(sc.row_text(16).substr(0, sc.row_text(16).find("dark")), "HP:" + printed_number(after_round.hp));
     EXPECT_EQ(last_step, 424);  // back at the battle's key loop
 }
 
@@ -490,7 +489,8 @@ TEST(SpellBookFlow, OneAtTheFirstMapPollAfterVLeadsBackToABattleWithNoEnemy) {
 
     EXPECT_EQ(from_battle_on_book, 1.0f);
     EXPECT_TRUE(blank_above_status);  // no enemy line and no figure
-    EXPECT_EQ(status, (std::vector<std::string>{"", "HP:" + num(hp_at_run) + "dark spell AP: 0  dark magic type:non",
+    EXPECT_EQ(status, (std::vector<std::string>{"",
+                                                "HP:" + printed_number(hp_at_run) + "dark spell AP: 0  dark magic type:non",
                                                 "MP: 25  light magic type:hel", "z - use light magic",
                                                 "x - use magic potion  magic potions left: 0", "m - use dark magic",
                                                 "space - attack with brute force", "b - run", "v - choose spells",
@@ -511,7 +511,8 @@ TEST(SpellBookFlow, OneAtTheFirstMapPollAfterVLeadsBackToABattleWithNoEnemy) {
     const auto run = std::find(no_enemy.begin(), no_enemy.end(), 440);
     ASSERT_NE(run, no_enemy.end());
     EXPECT_EQ(std::vector<int>(run, std::min(run + 7, no_enemy.end())), (std::vector<int>{440, 442, 442, 442, 442, 442, 33}));
-    EXPECT_EQ(tick_row_3, "mp left: 22   hp left:" + num(hp_at_run).substr(0, num(hp_at_run).size() - 1));
+    const std::string hp_text = printed_number(hp_at_run);
+    EXPECT_EQ(tick_row_3, "mp left: 22   hp left:" + hp_text.substr(0, hp_text.size() - 1));
 }
 
 // ---- What the book leaves to the map and the battle ----

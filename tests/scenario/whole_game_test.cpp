@@ -21,6 +21,7 @@ using test::Campaign;
 using test::Enemy;
 using test::number_at;
 using test::Outcome;
+using test::printed_number;
 using test::Scenario;
 using test::SpellRecord;
 using test::write_save_file;
@@ -34,8 +35,6 @@ std::vector<std::uint8_t> without_lives(std::vector<std::uint8_t> bytes) {
     for (std::size_t i = 3; i < 7 && i < bytes.size(); ++i) bytes[i] = 0;
     return bytes;
 }
-
-std::string number_item(float v) { return Platform::number_to_text(v) + " "; }
 
 // ---- Victory ----
 
@@ -86,12 +85,12 @@ TEST(WholeGame, PlayedToVictory) {
         GameState after = s;
         std::string line;
         if (s.devil_roll == 1) {
-            line = "Devil (" + number_item(s.devils_banished) + "/ 225) HP:";
+            line = "Devil (" + printed_number(s.devils_banished) + "/ 225) HP:";
             ++devils_met;
             after.devils_banished = s.devils_banished + 1;
             after.devil_roll = 0;
         } else if (s.poltergeist_roll == 1) {
-            line = "Poultergist (" + number_item(s.poltergeists_banished) + "/ 57) HP:";
+            line = "Poultergist (" + printed_number(s.poltergeists_banished) + "/ 57) HP:";
             ++poltergeists_met;
             after.poltergeists_banished = s.poltergeists_banished + 1;
             after.poltergeist_roll = 0;

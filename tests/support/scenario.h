@@ -84,4 +84,7 @@ private:
 // The characters of a text row of any page, read back through the font.
 std::string page_row_text(const ScreenPage& page, int row);
 
+// What printing a Number puts on the page: its text and one space.
+inline std::string printed_number(float v) { return Platform::number_to_text(v) + " "; }
+
 }  // namespace morvane::test
