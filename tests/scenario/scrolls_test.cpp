@@ -14,6 +14,8 @@
 
 using morvane::test::Draws;
 using morvane::test::find_clock;
+using morvane::test::roll_spell;
+using morvane::test::RolledSpell;
 using morvane::test::within;
 
 namespace morvane {
@@ -21,36 +23,11 @@ namespace {
 
 using test::Scenario;
 
-// A spell as a segment rolls it.
-struct Spell {
-    float x = -1, y = -1;
-    float ap = 0, first_ap = 0;
-    int ap_draws = 0;
-    float extra = 0, type = 0;
-    float w[3] = {};
-};
-
-Spell roll_spell(Draws& d, bool light, bool place) {
-    Spell s;
-    if (place) {
-        s.x = d.draw(600);
-        s.y = d.draw(300);
-    }
-    do {
-        s.ap = d.draw(light ? 1000 : 2500);
-        if (++s.ap_draws == 1) s.first_ap = s.ap;
-    } while (s.ap < 250);
-    if (light) s.extra = d.draw(100);
-    s.type = d.draw(light ? 16 : 7);
-    for (float& w : s.w) w = d.draw(12);
-    return s;
-}
-
 bool no_encounter(Draws& d) { return d.draw(6500) != 1 && d.draw(9000) != 1; }
 
 // The steps that a segment reports for a spell, from its first step
 // (92 or 157) on.
-std::vector<int> segment_steps(bool light, bool place, const Spell& s) {
+std::vector<int> segment_steps(bool light, bool place, const RolledSpell& s) {
     const int o = light ? 65 : 0;  // 157 - 92; the light segment has two more draws
     std::vector<int> v = {92 + o};
     if (!place) v.push_back(93 + o);
@@ -99,7 +76,7 @@ void map_for_a_scroll(GameState& s) {
 }
 
 TEST(Scrolls, ADarkScrollIsPlacedAndItsSpellRolledOnItsFirstTick) {
-    Spell spell;
+    RolledSpell spell;
     const std::int64_t ms = find_clock([&](Draws& d) {
         if (d.draw(300) != 1) return false;
         spell = roll_spell(d, false, true);
@@ -135,7 +112,7 @@ TEST(Scrolls, ADarkScrollIsPlacedAndItsSpellRolledOnItsFirstTick) {
 }
 
 TEST(Scrolls, ALightScrollInTheCornerIsRolledAndDrawnInYellow) {
-    Spell spell;
+    RolledSpell spell;
     const std::int64_t ms = find_clock([&](Draws& d) {
         spell = roll_spell(d, true, false);
         return spell.type != 1 && no_encounter(d);
@@ -166,7 +143,7 @@ TEST(Scrolls, ALightScrollInTheCornerIsRolledAndDrawnInYellow) {
 }
 
 TEST(Scrolls, ALightTypeCodeOfOneIsRev) {
-    Spell spell;
+    RolledSpell spell;
     const std::int64_t ms = find_clock([&](Draws& d) {
         spell = roll_spell(d, true, false);
         return spell.type == 1 && no_encounter(d);
@@ -192,7 +169,7 @@ struct PowerCase {
 TEST(Scrolls, APowerOf250IsAcceptedAnd249DrawnAgain) {
     for (PowerCase c : {PowerCase{false, 250}, PowerCase{false, 249}, PowerCase{true, 250}, PowerCase{true, 249}}) {
         SCOPED_TRACE(testing::Message() << (c.light ? "light " : "dark ") << c.first);
-        Spell spell;
+        RolledSpell spell;
         const std::int64_t ms = find_clock([&](Draws& d) {
             spell = roll_spell(d, c.light, false);
             return spell.first_ap == c.first && no_encounter(d);

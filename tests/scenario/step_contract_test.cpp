@@ -82,15 +82,7 @@ FirstTick first_tick(Draws& d) {
     if (t.potion == 3) d.draw(600), d.draw(300);
     t.weapon = d.draw(200);
     if (t.weapon == 4) d.draw(600), d.draw(300);
-    if (t.scroll == 1 || t.scroll == 2) {
-        const bool light = t.scroll == 2;
-        d.draw(600), d.draw(300);
-        while (d.draw(light ? 1000 : 2500) < 250) {
-        }
-        if (light) d.draw(100);
-        d.draw(light ? 16 : 7);
-        for (int word = 0; word < 3; ++word) d.draw(12);
-    }
+    if (t.scroll == 1 || t.scroll == 2) test::roll_spell(d, t.scroll == 2, true);
     t.encounter = d.draw(6500) == 1 || d.draw(9000) == 1;
     return t;
 }
