@@ -7,6 +7,7 @@
 
 #include "tests/support/save_bytes.h"
 #include "tests/support/scenario.h"
+#include "tests/support/draws.h"
 #include "tests/support/game_states.h"
 #include "tests/support/trace.h"
 
@@ -156,13 +157,11 @@ TEST_F(Pickups, TheWeaponAndTheScrollUseTheSameBox) {
     EXPECT_EQ(off.state.weapon_held, 0);
 }
 
-// The draws of a tick made from one clock value.
+// The first draw of a run at that time of day.
 float first_draw(std::int64_t time_of_day_ms, float n) {
-    test::ScriptedHost host;
-    Platform p{host};
-    p.clock.start_time_of_day_ms = static_cast<std::uint32_t>(time_of_day_ms);
-    p.seed_random(static_cast<double>(p.seconds_since_midnight()));
-    return Platform::floor_single(p.random_unit() * n);
+    test::Draws d;
+    d.reset(time_of_day_ms);
+    return d.draw(n);
 }
 
 TEST_F(Pickups, UnguardedTestsAtTheStartAnchorAndAfterAPickup) {
