@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -24,6 +23,7 @@
 #include "platform/platform.h"
 #include "platform/tune.h"
 #include "tests/support/real_time_host.h"
+#include "tests/support/save_bytes.h"
 
 namespace morvane {
 namespace {
@@ -40,8 +40,7 @@ std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p
 
 // A RIFF WAVE file of 32-bit float samples (plain or extensible format).
 Wave read_wave(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const test::Bytes bytes = test::file_bytes(path);
     Wave w;
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         return w;
