@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <ostream>
 #include <set>
 #include <string>
@@ -13,46 +12,22 @@
 #include "game/enemy_figures.h"
 #include "tests/support/scenario.h"
 #include "tests/support/battle_watch.h"
+#include "tests/support/game_states.h"
+#include "tests/support/save_bytes.h"
 #include "tests/support/trace.h"
 
 using morvane::test::step_range;
 using morvane::test::BattleWatch;
 using morvane::test::contains_run;
 using morvane::test::count_of;
+using morvane::test::devil_battle;
+using morvane::test::join_steps;
+using morvane::test::number_at;
+using morvane::test::spell_screen_entry;
+using morvane::test::world_tick_entry;
 
 using morvane::Section;
 using morvane::test::Scenario;
-
-namespace {
-
-constexpr int world_tick_entry = 33;
-constexpr int spell_screen_entry = 567;
-
-std::vector<int> joined(std::vector<int> a, const std::vector<int>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// A devil battle of a new game: 10000 hp, 25 mp, brute force 100.
-void devil_battle(Scenario& sc, float devil_hp, float devil_damage) {
-    morvane::GameState& s = sc.state;
-    s.hp = 10000;
-    s.mp = 25;
-    s.brute_ap = 100;
-    s.lives = 12;
-    s.devil_roll = 1;
-    s.devil_hp = devil_hp;
-    s.devil_damage = devil_damage;
-    s.enemy_colour = 7;
-}
-
-float stored_number(const std::vector<std::uint8_t>& bytes, std::size_t position) {
-    float value = 0;
-    std::memcpy(&value, bytes.data() + position - 1, sizeof value);
-    return value;
-}
-
-}  // namespace
 
 // ---- Brute force ----
 
@@ -69,7 +44,7 @@ class BruteForce : public testing::TestWithParam<BruteCase> {};
 TEST_P(BruteForce, KillsTheDevilAndCountsIt) {
     const BruteCase& c = GetParam();
     Scenario sc;
-    devil_battle(sc, c.devil_hp, 10);
+    devil_battle(sc.state, c.devil_hp, 10);
     sc.state.psy_applied = 1;
     sc.state.devils_banished = 7;
     sc.press(std::string(static_cast<std::size_t>(c.presses), ' '));
@@ -113,7 +88,7 @@ TEST(BruteForce, AgainstAPoltergeistPassesTheTurnWithNoDamage) {
 
 TEST(Run, EndsTheBattleAtNoCost) {
     Scenario sc;
-    devil_battle(sc, 3000, 10);
+    devil_battle(sc.state, 3000, 10);
     sc.state.potions = 2;
     sc.state.poisoned = 1;
     sc.state.psy_applied = 1;
@@ -139,7 +114,7 @@ TEST(Run, EndsTheBattleAtNoCost) {
 
 TEST(SpellBook, SetsTheFlagAndOpensTheScreen) {
     Scenario sc;
-    devil_battle(sc, 3000, 10);
+    devil_battle(sc.state, 3000, 10);
     sc.press("v");
     BattleWatch watch(sc);
     sc.run_from(Section::battle_keys);
@@ -150,7 +125,7 @@ TEST(SpellBook, SetsTheFlagAndOpensTheScreen) {
 
 TEST(KeyLoop, OtherKeysAndEmptyPollsPollAgainWithoutARound) {
     Scenario sc;
-    devil_battle(sc, 3000, 10);
+    devil_battle(sc.state, 3000, 10);
     sc.state.potions = 1;
     sc.press("BMXZV");
     sc.press_code('\r');
@@ -187,7 +162,7 @@ class LightMagic : public testing::TestWithParam<LightCase> {};
 TEST_P(LightMagic, WritesTheLoweredMpAtTwelveAndHeals) {
     const LightCase& c = GetParam();
     Scenario sc;
-    devil_battle(sc, 3000, 0);
+    devil_battle(sc.state, 3000, 0);
     sc.state.hp = 1000;
     sc.state.mp = c.mp;
     sc.state.light_ap = c.light_ap;
@@ -201,7 +176,7 @@ TEST_P(LightMagic, WritesTheLoweredMpAtTwelveAndHeals) {
     const auto bytes = sc.save_bytes("light.sav");
     if (c.written) {
         ASSERT_EQ(bytes.size(), 15u);
-        EXPECT_EQ(stored_number(bytes, 12), c.mp_after);
+        EXPECT_EQ(number_at(bytes, 12), c.mp_after);
     } else {
         EXPECT_TRUE(bytes.empty());
     }
@@ -218,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LightMagic,
 
 TEST(LightMagic, AFailedWriteIsReportedAtStep453AndTheHealStillHappens) {
     Scenario sc;
-    devil_battle(sc, 3000, 0);
+    devil_battle(sc.state, 3000, 0);
     sc.state.mp = 5;
     sc.state.light_ap = 300;
     sc.press("z");  // no save file is open
@@ -232,7 +207,7 @@ TEST(LightMagic, AFailedWriteIsReportedAtStep453AndTheHealStillHappens) {
 
 TEST(Potion, AddsThreeAndIsNotWritten) {
     Scenario sc;
-    devil_battle(sc, 3000, 0);
+    devil_battle(sc.state, 3000, 0);
     sc.state.mp = 5;
     sc.state.potions = 1;
     sc.platform.open_file("potion.sav", 1);
@@ -254,7 +229,7 @@ TEST(Potion, AddsThreeAndIsNotWritten) {
     EXPECT_EQ(potions, (std::vector<float>{0, 0}));
     EXPECT_EQ(sc.save_bytes("potion.sav"), after_light);
     ASSERT_EQ(after_light.size(), 15u);
-    EXPECT_EQ(stored_number(after_light, 12), 4.0f);
+    EXPECT_EQ(number_at(after_light, 12), 4.0f);
     EXPECT_TRUE(contains_run(sc.steps, {544, 546, 547, 548, 319}));
     EXPECT_TRUE(contains_run(sc.steps, {544, 545, 548, 319}));
 }
@@ -263,7 +238,7 @@ TEST(Potion, AddsThreeAndIsNotWritten) {
 
 TEST(DarkMagic, PsyStunsExactlyFourStrikes) {
     Scenario sc;
-    devil_battle(sc, 4000, 100);
+    devil_battle(sc.state, 4000, 100);
     sc.state.dark_type_name = "psy";
     std::vector<float> hp, colour;
     std::vector<int> ink;
@@ -287,7 +262,7 @@ TEST(DarkMagic, PsyStunsExactlyFourStrikes) {
 
 TEST(DarkMagic, RepeatedPsyDoesNotStunAgainButStillCostsAndHurts) {
     Scenario sc;
-    devil_battle(sc, 4000, 100);
+    devil_battle(sc.state, 4000, 100);
     sc.state.dark_type_name = "psy";
     sc.state.dark_ap = 100;
     std::vector<float> stun;
@@ -307,7 +282,7 @@ TEST(DarkMagic, RepeatedPsyDoesNotStunAgainButStillCostsAndHurts) {
 
 TEST(DarkMagic, PsnPoisonsAndWinsTheColourOverPsy) {
     Scenario sc;
-    devil_battle(sc, 1000, 10);
+    devil_battle(sc.state, 1000, 10);
     sc.state.psy_applied = 1;  // "psy" was cast before
     sc.state.dark_type_name = "psn";
     std::vector<float> devil_hp;
@@ -333,7 +308,7 @@ TEST(DarkMagic, PsnPoisonsAndWinsTheColourOverPsy) {
 
 TEST(DarkMagic, CastAtOneMpLeavesMinusOneAndThenMagicIsRefused) {
     Scenario sc;
-    devil_battle(sc, 4000, 0);
+    devil_battle(sc.state, 4000, 0);
     sc.state.mp = 1;
     sc.state.light_ap = 500;
     sc.state.dark_ap = 100;
@@ -365,7 +340,7 @@ class DarkMagicAnimation : public testing::TestWithParam<AnimationCase> {};
 TEST_P(DarkMagicAnimation, FiveThousandPassesOfTheMovedFigure) {
     const bool devil = GetParam().devil;
     Scenario sc;
-    devil_battle(sc, 4000, 0);
+    devil_battle(sc.state, 4000, 0);
     sc.state.devil_roll = devil ? 1 : 0;
     sc.state.poltergeist_roll = devil ? 0 : 1;
     sc.state.poltergeist_hp = 4000;
@@ -382,10 +357,10 @@ TEST_P(DarkMagicAnimation, FiveThousandPassesOfTheMovedFigure) {
     EXPECT_EQ(count_of(sc.steps, 516), 1);
     EXPECT_EQ(sc.state.dark_anim_count, 0.0f);
     EXPECT_EQ(sc.state.mp, 23.0f);
-    const std::vector<int> pass =
-        devil ? joined({468, 469, 488}, step_range(489, 513)) : joined({468, 469, 470}, step_range(471, 485));
-    EXPECT_TRUE(contains_run(sc.steps, joined(pass, {468})));
-    EXPECT_TRUE(contains_run(sc.steps, joined({467}, pass)));
+    const std::vector<int> pass = devil ? join_steps({{468, 469, 488}, step_range(489, 513)})
+                                        : join_steps({{468, 469, 470}, step_range(471, 485)});
+    EXPECT_TRUE(contains_run(sc.steps, join_steps({pass, {468}})));
+    EXPECT_TRUE(contains_run(sc.steps, join_steps({{467}, pass})));
     EXPECT_TRUE(contains_run(sc.steps, {devil ? 513 : 485, 516, 520, 521, 522}));
 
     std::set<std::pair<int, int>> expected;
@@ -431,7 +406,7 @@ class DarkMagicDamage : public testing::TestWithParam<DarkKillCase> {};
 TEST_P(DarkMagicDamage, HurtsTheEnemyAndBanishesAtZero) {
     const DarkKillCase& c = GetParam();
     Scenario sc;
-    devil_battle(sc, 0, 0);
+    devil_battle(sc.state, 0, 0);
     sc.state.devil_roll = c.devil ? 1 : 0;
     sc.state.poltergeist_roll = c.devil ? 0 : 1;
     (c.devil ? sc.state.devil_hp : sc.state.poltergeist_hp) = c.enemy_hp;

@@ -3,41 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/support/scenario.h"
 #include "tests/support/battle_watch.h"
+#include "tests/support/save_bytes.h"
+#include "tests/support/game_states.h"
 #include "tests/support/trace.h"
 
 using morvane::test::BattleWatch;
 using morvane::test::contains_run;
 using morvane::test::count_of;
+using morvane::test::devil_battle;
 using morvane::test::new_game_values;
+using morvane::test::game_over_entry;
+using morvane::test::number_at;
+using morvane::test::world_tick_entry;
+using morvane::test::write_save_file;
 
 using morvane::Section;
 using morvane::test::Scenario;
 
-namespace {
-
-constexpr int world_tick_entry = 33;
-constexpr int game_over_entry = 797;
-
-// A devil battle in progress; "x" with no potions passes a round unchanged.
-void devil_battle(Scenario& sc, float devil_hp, float devil_damage) {
-    new_game_values(sc.state);
-    sc.state.devil_roll = 1;
-    sc.state.devil_hp = devil_hp;
-    sc.state.devil_damage = devil_damage;
-    sc.state.enemy_colour = 7;
-}
-
-}  // namespace
-
-// At noon (43200.0, the clock's worked example) the first draw of a run is
+// At noon (a clock of 43200.0) the first draw of a run is
 // 9236419 / 2^24 and the second, reseeded from the same clock step, is
 // 7846266 / 2^24.
 struct SetupCase {
@@ -84,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BattleRound, StrikeThatLeavesHitPointsGoesToTheStatus) {
     Scenario sc;
-    devil_battle(sc, 4000, 2999);
+    devil_battle(sc.state, 4000, 2999);
     sc.state.hp = 3000;
     sc.trace_steps();
     sc.run_from(Section::battle_round);
@@ -114,7 +103,7 @@ TEST(BattleRound, PoltergeistFigureAndStrike) {
 
 TEST(BattleRound, StrikeToExactlyZeroCostsALife) {
     Scenario sc;
-    devil_battle(sc, 4000, 2999);
+    devil_battle(sc.state, 4000, 2999);
     sc.state.hp = 2999;
     sc.state.psy_applied = 1;
     sc.state.mp = 7;
@@ -156,7 +145,7 @@ class Revive : public testing::TestWithParam<ReviveCase> {};
 TEST_P(Revive, AtTheLifeLoss) {
     const ReviveCase& c = GetParam();
     Scenario sc;
-    devil_battle(sc, 4000, 500);
+    devil_battle(sc.state, 4000, 500);
     sc.state.hp = 100;
     sc.state.mp = c.mp;
     sc.state.light_type_name = c.light_type;
@@ -184,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BattleRound, ReviveStepsRunInOrder) {
     Scenario sc;
-    devil_battle(sc, 4000, 500);
+    devil_battle(sc.state, 4000, 500);
     sc.state.hp = 100;
     sc.state.light_type_name = "rev";
     sc.state.light_ap = 900;
@@ -206,7 +195,7 @@ class LifeLoss : public testing::TestWithParam<LivesCase> {};
 TEST_P(LifeLoss, EndsTheGameOnlyAtMinusOne) {
     const LivesCase& c = GetParam();
     Scenario sc;
-    devil_battle(sc, 4000, 10000);
+    devil_battle(sc.state, 4000, 10000);
     sc.state.lives = c.before;
     BattleWatch watch(sc);
     sc.run_from(Section::battle_round);
@@ -223,7 +212,7 @@ TEST(LifeLoss, ThirteenthLostLifeOfANewGameIsGameOver) {
     float lives = 12;
     for (int loss = 1; loss <= 13; ++loss) {
         Scenario sc;
-        devil_battle(sc, 4000, 20000);
+        devil_battle(sc.state, 4000, 20000);
         sc.state.lives = lives;
         BattleWatch watch(sc);
         sc.run_from(Section::battle_round);
@@ -236,7 +225,7 @@ TEST(LifeLoss, ThirteenthLostLifeOfANewGameIsGameOver) {
 
 TEST(Stun, CountsDownBeforeItsTestAndSkipsTheStrike) {
     Scenario sc;
-    devil_battle(sc, 4000, 100);
+    devil_battle(sc.state, 4000, 100);
     sc.state.psy_applied = 1;
     sc.state.stun_turns = 3;
     std::vector<float> stun, hp, colour;
@@ -365,12 +354,6 @@ namespace {
 // file name meets a devil with 4480 hit points and a strike of 1911.
 constexpr std::int64_t devil_at_first_tick_ms = 36'275'990;
 
-float number_at(const std::vector<std::uint8_t>& bytes, std::size_t position) {
-    float value = 0;
-    if (bytes.size() >= position + 3) std::memcpy(&value, bytes.data() + position - 1, sizeof value);
-    return value;
-}
-
 }  // namespace
 
 TEST(BattleFromWorldTick, NewGameMeetsADevilHealsAndRuns) {
@@ -402,14 +385,7 @@ TEST(BattleFromWorldTick, NewGameMeetsADevilHealsAndRuns) {
 TEST(BattleFromWorldTick, LoadedGameWithNoLivesEndsAtTheFirstLoss) {
     Scenario sc;
     sc.host.time_of_day_ms = devil_at_first_tick_ms;
-    {
-        // lives 0, brute force 100, mp 0, potions 0 at positions 4, 8, 12, 16
-        std::vector<std::uint8_t> bytes(19, 0);
-        const float values[4] = {0, 100, 0, 0};
-        std::memcpy(bytes.data() + 3, values, sizeof values);
-        std::ofstream(sc.folder / "zero.sav", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    write_save_file(sc.folder / "zero.sav", {0, 100, 0, 0});  // no lives, no mp, no potions
     sc.press("1");
     sc.press("zero.sav\r");
     sc.press("xxxxx");  // five turns pass; the sixth strike takes the last hit points

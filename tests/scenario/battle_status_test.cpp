@@ -10,18 +10,19 @@
 #include <vector>
 
 #include "game/enemy_figures.h"
+#include "tests/support/game_states.h"
+#include "tests/support/output_path.h"
 #include "tests/support/scenario.h"
 
 using morvane::Section;
+using morvane::test::devil_battle;
+using morvane::test::output_path;
 using morvane::test::Scenario;
 
 namespace {
 
 void start_values(morvane::GameState& s) {
-    s.hp = 10000;
-    s.mp = 25;
-    s.brute_ap = 100;
-    s.lives = 12;
+    morvane::test::new_game_values(s);
     s.enemy_colour = 7;
 }
 
@@ -38,13 +39,9 @@ const std::vector<std::string> help_rows = {
 
 TEST(BattleStatus, DevilBattlePageWithTheFigureScrolledUp) {
     Scenario sc;
-    start_values(sc.state);
-    sc.state.devil_roll = 1;
-    sc.state.devil_hp = 4000;
-    sc.state.devil_damage = 0;
-    sc.state.enemy_colour = 7;
+    devil_battle(sc.state, 4000, 0);
     sc.run_from(Section::battle_round);
-    sc.write_png("/tmp/battle_status_devil.png");
+    sc.write_png(output_path("devil-battle.png"));
 
     std::vector<std::string> expected(26);
     expected[1] = "Devil ( 0 / 225) HP: 4000";
@@ -106,10 +103,7 @@ class EnemyLineColour : public testing::TestWithParam<ColourCase> {};
 TEST_P(EnemyLineColour, FollowsTheDarkSpells) {
     const ColourCase& c = GetParam();
     Scenario sc;
-    start_values(sc.state);
-    sc.state.devil_roll = 1;
-    sc.state.devil_hp = 4000;
-    sc.state.enemy_colour = 7;
+    devil_battle(sc.state, 4000, 0);
     sc.state.psy_applied = c.psy_applied;
     sc.state.poisoned = c.poisoned;
     sc.run_from(Section::battle_round);

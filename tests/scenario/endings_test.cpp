@@ -2,18 +2,18 @@
 // 12 lives in the save file, the file closed, and the end-of-program prompt.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/tune.h"
+#include "tests/support/save_bytes.h"
 #include "tests/support/scenario.h"
 
 namespace morvane {
 namespace {
 
+using test::number_at;
 using test::Outcome;
 using test::Scenario;
 
@@ -33,20 +33,13 @@ const Ending endings[] = {
     {Section::victory, victory_text, {804, 805, 806, 807, 808, 809, 810}, 809, 4492},
 };
 
-float float_at(const std::vector<std::uint8_t>& bytes, std::size_t position) {
-    float f = 0;
-    if (bytes.size() >= position + 3) std::memcpy(&f, bytes.data() + position - 1, 4);
-    return f;
-}
-
 // A save file from an earlier game: lives, brute_ap, mp and potions at their
 // 1-based positions 4, 8, 12 and 16, and bytes before and after them.
 void write_save_file(const std::filesystem::path& path, float lives) {
-    std::vector<std::uint8_t> bytes(40, 0x5A);
+    test::Bytes bytes(40, 0x5A);
     const float values[4] = {lives, 250, 7, 3};
-    for (int i = 0; i < 4; ++i) std::memcpy(bytes.data() + 3 + 4 * i, &values[i], 4);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    for (std::size_t i = 0; i < 4; ++i) test::put_number(bytes, 4 + 4 * i, values[i]);
+    test::write_file(path, bytes);
 }
 
 class Endings : public ::testing::TestWithParam<Ending> {
@@ -111,7 +104,7 @@ TEST_P(Endings, ShowTheLineStoreTwelveLivesAndEndAfterAKey) {
     EXPECT_EQ(sc.state.lives, 12.0f);
     const std::vector<std::uint8_t> after = sc.save_bytes("hero.sav");
     ASSERT_EQ(after.size(), before.size());
-    EXPECT_EQ(float_at(after, 4), 12.0f);
+    EXPECT_EQ(number_at(after, 4), 12.0f);
     for (std::size_t i = 0; i < after.size(); ++i) {
         if (i < 3 || i > 6) {
             EXPECT_EQ(after[i], before[i]) << "byte " << i;
@@ -139,7 +132,7 @@ TEST_P(Endings, KeysPressedBeforeThePromptDoNotEndTheProgram) {
     EXPECT_TRUE(outcome.script_ran_out);
     EXPECT_EQ(sc.row_text(25), "Press any key to continue");
     EXPECT_GE(sc.host.slept_ms, e.tune_wait_ms + 20 * 100);
-    EXPECT_EQ(float_at(sc.save_bytes("hero.sav"), 4), 12.0f);
+    EXPECT_EQ(number_at(sc.save_bytes("hero.sav"), 4), 12.0f);
 }
 
 TEST_P(Endings, WithoutASaveFileTheWriteFailsAndTheProgramStillEndsAfterAKey) {
@@ -216,7 +209,7 @@ TEST(Victory, ClosingTheWindowDuringTheTuneEndsAtOnceWithNothingWritten) {
     EXPECT_LT(sc.host.slept_ms, 1010);
     EXPECT_EQ(sc.row_text(25), "");
     sc.platform.close_all_files();
-    EXPECT_EQ(float_at(sc.save_bytes("hero.sav"), 4), 3.0f);
+    EXPECT_EQ(number_at(sc.save_bytes("hero.sav"), 4), 3.0f);
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST_F(Errors, ATestCountsAsTrueWhileAnErrorIsPendingAndAFailedTestMakesNoCheck)
 
 // ---- Random draws as steps ----
 
-TEST_F(Errors, DrawsAtNoonGiveTheWorkedExample) {
+TEST_F(Errors, TwoDrawsOf300AtNoonGive165Then140AndReportTheirSteps) {
     sc.host.time_of_day_ms = 43'200'000;
     sc.run_steps([](Game& g) {
         g.random_draw(50, 300, g.s.scroll_roll);

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/support/save_bytes.h"
 #include "tests/support/scenario.h"
+#include "tests/support/draws.h"
+#include "tests/support/game_states.h"
 #include "tests/support/trace.h"
 
 using morvane::test::contains_step;
 using morvane::test::new_game_values;
+using morvane::test::number_at;
+using morvane::test::within;
 
 namespace morvane {
 namespace {
@@ -18,21 +22,6 @@ namespace {
 using test::Scenario;
 
 const char* const save_name = "save.bin";
-
-// The Number stored at a 1-based position of the save file.
-float number_at(const std::vector<std::uint8_t>& bytes, std::size_t position) {
-    float v = 0;
-    if (bytes.size() >= position + 3) std::memcpy(&v, &bytes[position - 1], sizeof v);
-    return v;
-}
-
-// The steps of `steps` that lie in first..last, in order.
-std::vector<int> within(const std::vector<int>& steps, int first, int last) {
-    std::vector<int> v;
-    for (int s : steps)
-        if (s >= first && s <= last) v.push_back(s);
-    return v;
-}
 
 // A map with the objects at fixed anchors, nothing rolled but the spell, the
 // weapon bonus and the encounters; the save file open as number 1.
@@ -97,12 +86,10 @@ TEST_F(Pickups, ThePlayerWalksOntoAPotionAWeaponAndAScroll) {
     EXPECT_LE(s.weapon_bonus, 724);
 
     // The record of the spell rolled in the pickup's own tick, byte for byte.
-    std::vector<float> fields = {s.word1_index, s.word2_index, s.word3_index, 2, s.scroll_type, s.scroll_ap,
-                                 s.scroll_extra, 3};
-    std::vector<std::uint8_t> record(32);
-    std::memcpy(record.data(), fields.data(), 32);
+    const test::SpellRecord record{s.word1_index, s.word2_index, s.word3_index, 2, s.scroll_type, s.scroll_ap,
+                                   s.scroll_extra, 3};
     ASSERT_GE(bytes.size(), 51u);
-    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 19, bytes.begin() + 51), record);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 19, bytes.begin() + 51), test::record_bytes(record));
     EXPECT_EQ(s.book_pos, 52);
     EXPECT_EQ(s.record_tag, 3);
 
@@ -170,13 +157,11 @@ TEST_F(Pickups, TheWeaponAndTheScrollUseTheSameBox) {
     EXPECT_EQ(off.state.weapon_held, 0);
 }
 
-// The draws of a tick made from one clock value.
+// The first draw of a run at that time of day.
 float first_draw(std::int64_t time_of_day_ms, float n) {
-    test::ScriptedHost host;
-    Platform p{host};
-    p.clock.start_time_of_day_ms = static_cast<std::uint32_t>(time_of_day_ms);
-    p.seed_random(static_cast<double>(p.seconds_since_midnight()));
-    return Platform::floor_single(p.random_unit() * n);
+    test::Draws d;
+    d.reset(time_of_day_ms);
+    return d.draw(n);
 }
 
 TEST_F(Pickups, UnguardedTestsAtTheStartAnchorAndAfterAPickup) {

@@ -14,17 +14,19 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "game/save_file.h"
+#include "tests/support/save_bytes.h"
 #include "tests/support/scenario.h"
 #include "tests/support/immutable_file.h"
+#include "tests/support/trace.h"
 #include "tests/support/unprivileged.h"
 
+using morvane::test::between;
 using morvane::test::ImmutableFile;
 using morvane::test::run_unprivileged;
 
@@ -32,33 +34,19 @@ namespace morvane {
 namespace {
 
 namespace fs = std::filesystem;
+using test::bits_of;
+using test::Bytes;
+using test::number_bytes;
 using test::Outcome;
 using test::Scenario;
-using Bytes = std::vector<std::uint8_t>;
+using test::write_file;
 
 constexpr char enter = 13;
-
-Bytes le(float f) {
-    std::uint8_t b[4];
-    std::memcpy(b, &f, 4);
-    return {b, b + 4};
-}
-
-std::uint32_t bits_of(float f) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
 
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
-}
-
-void write_file(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The menu key, the typed name and Enter; the game then plays its first
@@ -67,14 +55,6 @@ void start(Scenario& sc, char menu_key, const std::string& name) {
     sc.press(std::string(1, menu_key));
     sc.press(name);
     sc.press(std::string(1, enter));
-}
-
-// The traced steps from the section's entry (17 or 25) to the world tick's
-// entry, 33, which is included.
-std::vector<int> section_steps(const Scenario& sc, int entry) {
-    const auto from = std::find(sc.steps.begin(), sc.steps.end(), entry);
-    const auto to = std::find(from, sc.steps.end(), 33);
-    return {from, to == sc.steps.end() ? to : to + 1};
 }
 
 // Every dialog as "caption @ step".
@@ -99,7 +79,7 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 }
 
 // What a new game leaves in a file that did not exist.
-const Bytes new_game_file = concat({{0, 0, 0}, le(12), le(100), le(25)});
+const Bytes new_game_file = concat({{0, 0, 0}, number_bytes(12), number_bytes(100), number_bytes(25)});
 
 TEST(NewGame, AMissingFileIsCreatedWithTheThreeStartValues) {
     Scenario sc;
@@ -111,7 +91,7 @@ TEST(NewGame, AMissingFileIsCreatedWithTheThreeStartValues) {
     EXPECT_TRUE(sc.host.boxes.empty());
     EXPECT_EQ(sc.save_bytes("hero.sav"), new_game_file);
     EXPECT_EQ(new_game_file.size(), 15u);
-    EXPECT_EQ(section_steps(sc, 25), (std::vector<int>{25, 26, 26, 26, 27, 28, 29, 30, 33}));
+    EXPECT_EQ(between(sc.steps, 25, 33), (std::vector<int>{25, 26, 26, 26, 27, 28, 29, 30, 33}));
     EXPECT_EQ(sc.state.save_name, "hero.sav");
     EXPECT_EQ(sc.state.lives, 12.0f);
     EXPECT_EQ(sc.state.mp, 25.0f);
@@ -126,7 +106,7 @@ TEST(NewGame, AnExistingFileKeepsItsPotionsAndItsSpellBook) {
     Scenario sc;
     Bytes old;
     for (int i = 0; i < 3 + 4 * 4 + 32 * 2 + 5; ++i) old.push_back(static_cast<std::uint8_t>(0xA0 + i));
-    const Bytes stored_potions = le(7);
+    const Bytes stored_potions = number_bytes(7);
     std::copy(stored_potions.begin(), stored_potions.end(), old.begin() + 15);
     write_file(sc.folder / "old.sav", old);
 
@@ -134,7 +114,7 @@ TEST(NewGame, AnExistingFileKeepsItsPotionsAndItsSpellBook) {
     sc.run();
     EXPECT_TRUE(sc.host.boxes.empty());
     Bytes expected = old;
-    const Bytes written = concat({le(12), le(100), le(25)});
+    const Bytes written = concat({number_bytes(12), number_bytes(100), number_bytes(25)});
     std::copy(written.begin(), written.end(), expected.begin() + 3);
     EXPECT_EQ(sc.save_bytes("old.sav"), expected);
     EXPECT_EQ(sc.state.potions, 0.0f);  // play starts without the stored potions
@@ -163,18 +143,15 @@ TEST(LoadGame, TheFourValuesComeFromTheirPositions) {
     const float huge = 1e30f;
     const LoadCase cases[] = {
         {"a file written by a new game only", new_game_file, 12, 100, 0, 25},
-        {"fractions and negative values", concat({{1, 2, 3}, le(-1.5f), le(0.1f), le(-250.75f), le(-0.0f)}), -1.5f,
-         0.1f, -0.0f, -250.75f},
-        {"huge values", concat({{0, 0, 0}, le(huge), le(-huge), le(3e-40f), le(2)}), huge, -huge, 2, 3e-40f},
+        {"fractions and negative values",
+         concat({{1, 2, 3}, number_bytes(-1.5f), number_bytes(0.1f), number_bytes(-250.75f), number_bytes(-0.0f)}),
+         -1.5f, 0.1f, -0.0f, -250.75f},
+        {"huge values",
+         concat({{0, 0, 0}, number_bytes(huge), number_bytes(-huge), number_bytes(3e-40f), number_bytes(2)}), huge,
+         -huge, 2, 3e-40f},
         // Position 16 is cut after two bytes: the low bytes from the file, the high ones zero.
-        {"a file of 17 bytes", concat({{0, 0, 0}, le(3), le(4), le(5), {0x34, 0x12}}), 3, 4,
-         [] {
-             const std::uint8_t b[4] = {0x34, 0x12, 0, 0};
-             float f;
-             std::memcpy(&f, b, 4);
-             return f;
-         }(),
-         5},
+        {"a file of 17 bytes", concat({{0, 0, 0}, number_bytes(3), number_bytes(4), number_bytes(5), {0x34, 0x12}}), 3,
+         4, test::number_at(Bytes{0x34, 0x12, 0, 0}, 1), 5},
         {"an empty file", Bytes{}, 0, 0, 0, 0},
         {"no file at all", std::nullopt, 0, 0, 0, 0},
     };
@@ -187,7 +164,7 @@ TEST(LoadGame, TheFourValuesComeFromTheirPositions) {
         const Outcome outcome = sc.run();
         EXPECT_TRUE(outcome.halted);
         EXPECT_TRUE(sc.host.boxes.empty());
-        EXPECT_EQ(section_steps(sc, 17), (std::vector<int>{17, 18, 18, 18, 19, 20, 21, 22, 23, 33}));
+        EXPECT_EQ(between(sc.steps, 17, 33), (std::vector<int>{17, 18, 18, 18, 19, 20, 21, 22, 23, 33}));
         EXPECT_EQ(bits_of(sc.state.lives), bits_of(c.lives));
         EXPECT_EQ(bits_of(sc.state.brute_ap), bits_of(c.brute_ap));
         EXPECT_EQ(bits_of(sc.state.potions), bits_of(c.potions));
@@ -329,7 +306,7 @@ std::optional<ReadOnlyRun> run_read_only(Scenario& sc) {
     return run;
 }
 
-const Bytes stored = concat({{9, 9, 9}, le(3), le(40), le(5), le(2)});
+const Bytes stored = concat({{9, 9, 9}, number_bytes(3), number_bytes(40), number_bytes(5), number_bytes(2)});
 
 TEST(SaveFileErrors, AReadOnlyFileLoadsAndRefusesEveryWriteOfANewGame) {
     int ways = 0;

@@ -5,20 +5,22 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "game/save_file.h"
+#include "tests/support/save_bytes.h"
 #include "tests/support/scenario.h"
 
 namespace morvane {
 namespace {
 
+using test::bits_at;
+using test::bits_of;
+using test::Bytes;
 using test::Outcome;
 using test::Scenario;
-using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t special_patterns[] = {
     0x7FC00000u,  // quiet NaN
@@ -40,24 +42,6 @@ constexpr std::uint32_t special_patterns[] = {
     0x40400000u,  // 3
     0x43610000u,  // 225
 };
-
-// The Number at a 1-based position of the file, zero-filled past the end.
-std::uint32_t bits_at(const Bytes& file, std::int64_t position) {
-    std::uint8_t b[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        const std::size_t at = static_cast<std::size_t>(position - 1 + i);
-        if (at < file.size()) b[i] = file[at];
-    }
-    std::uint32_t u;
-    std::memcpy(&u, b, 4);
-    return u;
-}
-
-std::uint32_t bits_of(float f) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
 
 Bytes random_file(std::mt19937& rng) {
     std::uniform_int_distribution<int> length(0, 19 + 32 * 3 + 7);
@@ -84,10 +68,7 @@ TEST(SaveFuzz, AnyBytesLoadAndPlayOn) {
         SCOPED_TRACE(testing::Message() << "case " << n << ", " << file.size() << " bytes");
         Scenario sc;
         sc.trace_steps();
-        {
-            std::ofstream out(sc.folder / "fuzz.sav", std::ios::binary);
-            out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-        }
+        test::write_file(sc.folder / "fuzz.sav", file);
         sc.press("1");
         sc.press("fuzz.sav\r");
         // The first world tick runs; then, on every third case, the spell

@@ -9,52 +9,25 @@
 #include "game/spell_names.h"
 #include "tests/support/scenario.h"
 #include "tests/support/draws.h"
+#include "tests/support/game_states.h"
+#include "tests/support/trace.h"
 
 using morvane::test::Draws;
 using morvane::test::find_clock;
+using morvane::test::roll_spell;
+using morvane::test::RolledSpell;
+using morvane::test::within;
 
 namespace morvane {
 namespace {
 
 using test::Scenario;
 
-// A spell as a segment rolls it.
-struct Spell {
-    float x = -1, y = -1;
-    float ap = 0, first_ap = 0;
-    int ap_draws = 0;
-    float extra = 0, type = 0;
-    float w[3] = {};
-};
-
-Spell roll_spell(Draws& d, bool light, bool place) {
-    Spell s;
-    if (place) {
-        s.x = d.draw(600);
-        s.y = d.draw(300);
-    }
-    do {
-        s.ap = d.draw(light ? 1000 : 2500);
-        if (++s.ap_draws == 1) s.first_ap = s.ap;
-    } while (s.ap < 250);
-    if (light) s.extra = d.draw(100);
-    s.type = d.draw(light ? 16 : 7);
-    for (float& w : s.w) w = d.draw(12);
-    return s;
-}
-
 bool no_encounter(Draws& d) { return d.draw(6500) != 1 && d.draw(9000) != 1; }
-
-std::vector<int> within(const std::vector<int>& steps, int first, int last) {
-    std::vector<int> v;
-    for (int s : steps)
-        if (s >= first && s <= last) v.push_back(s);
-    return v;
-}
 
 // The steps that a segment reports for a spell, from its first step
 // (92 or 157) on.
-std::vector<int> segment_steps(bool light, bool place, const Spell& s) {
+std::vector<int> segment_steps(bool light, bool place, const RolledSpell& s) {
     const int o = light ? 65 : 0;  // 157 - 92; the light segment has two more draws
     std::vector<int> v = {92 + o};
     if (!place) v.push_back(93 + o);
@@ -93,23 +66,24 @@ void expect_scroll_figure(const Scenario& sc, int x, int y, int colour) {
     EXPECT_EQ(page.pixel(x, y + 10), 0);
 }
 
-// The player far from every box; no potion and no weapon.
-void quiet_map(GameState& s) {
+// A quiet map but for the scroll, which is not placed yet, and the player
+// beyond every place where a scroll can lie.
+void map_for_a_scroll(GameState& s) {
+    test::quiet_map(s);
+    s.scroll_placed = 0;
     s.player_x = 630;
     s.player_y = 340;
-    s.potion_placed = s.weapon_placed = 1;
-    s.potion_x = s.potion_y = s.weapon_x = s.weapon_y = 400;
 }
 
 TEST(Scrolls, ADarkScrollIsPlacedAndItsSpellRolledOnItsFirstTick) {
-    Spell spell;
+    RolledSpell spell;
     const std::int64_t ms = find_clock([&](Draws& d) {
         if (d.draw(300) != 1) return false;
         spell = roll_spell(d, false, true);
         return spell.y >= 60 && spell.x <= 620 && no_encounter(d);
     });
     Scenario sc;
-    quiet_map(sc.state);
+    map_for_a_scroll(sc.state);
     sc.state.scroll_extra = 42;
     sc.state.scroll_type_name = "rev";
     sc.state.word1 = "old";
@@ -138,13 +112,13 @@ TEST(Scrolls, ADarkScrollIsPlacedAndItsSpellRolledOnItsFirstTick) {
 }
 
 TEST(Scrolls, ALightScrollInTheCornerIsRolledAndDrawnInYellow) {
-    Spell spell;
+    RolledSpell spell;
     const std::int64_t ms = find_clock([&](Draws& d) {
         spell = roll_spell(d, true, false);
         return spell.type != 1 && no_encounter(d);
     });
     Scenario sc;
-    quiet_map(sc.state);
+    map_for_a_scroll(sc.state);
     sc.state.scroll_placed = 1;
     sc.state.scroll_roll = 2;
     sc.state.scroll_x = 599;
@@ -169,13 +143,13 @@ TEST(Scrolls, ALightScrollInTheCornerIsRolledAndDrawnInYellow) {
 }
 
 TEST(Scrolls, ALightTypeCodeOfOneIsRev) {
-    Spell spell;
+    RolledSpell spell;
     const std::int64_t ms = find_clock([&](Draws& d) {
         spell = roll_spell(d, true, false);
         return spell.type == 1 && no_encounter(d);
     });
     Scenario sc;
-    quiet_map(sc.state);
+    map_for_a_scroll(sc.state);
     sc.state.scroll_placed = 1;
     sc.state.scroll_roll = 2;
     sc.state.scroll_x = sc.state.scroll_y = 200;
@@ -195,13 +169,13 @@ struct PowerCase {
 TEST(Scrolls, APowerOf250IsAcceptedAnd249DrawnAgain) {
     for (PowerCase c : {PowerCase{false, 250}, PowerCase{false, 249}, PowerCase{true, 250}, PowerCase{true, 249}}) {
         SCOPED_TRACE(testing::Message() << (c.light ? "light " : "dark ") << c.first);
-        Spell spell;
+        RolledSpell spell;
         const std::int64_t ms = find_clock([&](Draws& d) {
             spell = roll_spell(d, c.light, false);
             return spell.first_ap == c.first && no_encounter(d);
         });
         Scenario sc;
-        quiet_map(sc.state);
+        map_for_a_scroll(sc.state);
         sc.state.scroll_placed = 1;
         sc.state.scroll_roll = c.light ? 2 : 1;
         sc.state.scroll_x = sc.state.scroll_y = 200;
@@ -221,7 +195,7 @@ TEST(Scrolls, APowerOf250IsAcceptedAnd249DrawnAgain) {
 
 TEST(Scrolls, APlacedScrollStaysWhileItsSpellIsRolledAnew) {
     Scenario sc;
-    quiet_map(sc.state);
+    map_for_a_scroll(sc.state);
     sc.state.scroll_placed = 1;
     sc.state.scroll_roll = 1;
     sc.state.scroll_x = 300;
@@ -248,7 +222,7 @@ TEST(Scrolls, APlacedScrollStaysWhileItsSpellIsRolledAnew) {
 TEST(Scrolls, AnyOtherRollRunsNeitherSegment) {
     for (float roll : {0.0f, 3.0f, 299.0f}) {
         Scenario sc;
-        quiet_map(sc.state);
+        map_for_a_scroll(sc.state);
         sc.state.scroll_placed = 1;  // keeps the roll
         sc.state.scroll_roll = roll;
         sc.state.scroll_x = sc.state.scroll_y = 200;

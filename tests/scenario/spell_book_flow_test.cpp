@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +13,7 @@
 
 #include "game/spell_names.h"
 #include "tests/support/draw_search.h"
+#include "tests/support/save_bytes.h"
 #include "tests/support/scenario.h"
 
 namespace morvane {
@@ -22,51 +21,29 @@ namespace {
 
 using test::Campaign;
 using test::Enemy;
+using test::new_game_file_values;
+using test::printed_number;
+using test::record_at;
 using test::Scenario;
+using test::SpellRecord;
+using test::write_save_file;
 using test::TickResult;
 
-struct Record {
-    float word1, word2, word3, kind, type, power, extra, tag;
-};
-
-// lives, brute_ap, mp and potions at positions 4, 8, 12 and 16, then the records.
-void write_save(const Scenario& sc, const float (&values)[4], const std::vector<Record>& records) {
-    std::vector<std::uint8_t> bytes(19, 0);
-    std::memcpy(bytes.data() + 3, values, sizeof values);
-    for (const Record& r : records) {
-        std::uint8_t raw[32];
-        std::memcpy(raw, &r, sizeof raw);
-        bytes.insert(bytes.end(), raw, raw + 32);
-    }
-    std::ofstream(sc.folder / "book.sav", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Record record_at(const std::vector<std::uint8_t>& bytes, std::size_t position) {
-    Record r{};
-    if (bytes.size() >= position - 1 + sizeof r) std::memcpy(&r, bytes.data() + position - 1, sizeof r);
-    return r;
-}
-
-bool operator==(const Record& a, const Record& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-std::string num(float v) { return Platform::number_to_text(v) + " "; }
-
 // A record's three words and its type name, as the book names them.
-std::string words_of(const Record& r) {
+std::string words_of(const SpellRecord& r) {
     const auto at = [](float i) { return static_cast<std::size_t>(i); };
     if (r.kind == 1)
         return std::string(dark_words[at(r.word1)][0]) + " " + dark_words[at(r.word2)][0] + " " +
                dark_words[at(r.word3)][1];
     return std::string(light_words[at(r.word1)]) + " " + light_words[at(r.word2)] + " " + light_words[at(r.word3)];
 }
-std::string type_name_of(const Record& r) {
+std::string type_name_of(const SpellRecord& r) {
     if (r.kind == 1) return r.type == 1 ? "psy" : r.type == 2 ? "psn" : "non";
     return r.type == 1 ? "rev" : "hel";
 }
 
 // The spell of the scroll as the tick rolled it, as a record.
-Record scroll_spell(const GameState& s, float kind) {
+SpellRecord scroll_spell(const GameState& s, float kind) {
     return {s.word1_index, s.word2_index, s.word3_index, kind, s.scroll_type, s.scroll_ap, s.scroll_extra, 3};
 }
 
@@ -138,7 +115,7 @@ TEST_P(ScrollToBattle, TheRecordWrittenIsShownChosenAndReadByTheBattle) {
     // A devil that a dark spell (at most 2499, and poison's 256) does not banish.
     campaign.also = [](const TickResult& r) { return r.state.devil_hp > 3000; };
 
-    Record written{}, in_file{};
+    SpellRecord written{}, in_file{};
     float book_pos_after_pickup = 0;
     std::vector<std::string> book, chosen, battle, after_cast;
     GameState at_battle;
@@ -191,10 +168,10 @@ TEST_P(ScrollToBattle, TheRecordWrittenIsShownChosenAndReadByTheBattle) {
     const GameState& s = at_battle;
     const float dark_ap = dark ? written.power : 0;
     const std::string dark_name = dark ? type_name : "non", light_name = dark ? "hel" : type_name;
-    const std::string devil_line = "Devil ( 0 / 225) HP:" + num(s.devil_hp);
+    const std::string devil_line = "Devil ( 0 / 225) HP:" + printed_number(s.devil_hp);
     EXPECT_EQ(battle, (std::vector<std::string>{devil_line.substr(0, devil_line.size() - 1),
-                                                "HP:" + num(s.hp) + "dark spell AP:" + num(dark_ap) +
-                                                    " dark magic type:" + dark_name,
+                                                "HP:" + printed_number(s.hp) + "dark spell AP:" +
+                                                    printed_number(dark_ap) + " dark magic type:" + dark_name,
                                                 "MP: 25  light magic type:" + light_name}));
     ASSERT_EQ(after_cast.size(), 3u);
     if (dark) {
@@ -202,18 +179,15 @@ TEST_P(ScrollToBattle, TheRecordWrittenIsShownChosenAndReadByTheBattle) {
         const float devil_hp = s.devil_hp - written.power - (dark_name == "psn" ? 256.0f : 0.0f);
         const float hp = dark_name == "psy" ? s.hp : s.hp - s.devil_damage;
         EXPECT_EQ(after_cast[0], "Devil ( 0 / 225) HP:" + Platform::number_to_text(devil_hp));
-        EXPECT_EQ(after_cast[1].substr(0, after_cast[1].find("dark")), "HP:" + num(hp));
+        EXPECT_EQ(after_cast[1].substr(0, after_cast[1].find("dark")), "HP:" + printed_number(hp));
         EXPECT_EQ(after_cast[2], "MP: 23  light magic type:hel");
         EXPECT_EQ(sc.cell_foreground(1, 1), dark_name == "psy" ? 9 : dark_name == "psn" ? 2 : 7);
     } else {
         // The power heals; the devil strikes after it; mp 24 is written.
         const float hp = (s.hp + written.power) - s.devil_damage;
-        EXPECT_EQ(after_cast[1].substr(0, after_cast[1].find("dark")), "HP:" + num(hp));
+        EXPECT_EQ(after_cast[1].substr(0, after_cast[1].find("dark")), "HP:" + printed_number(hp));
         EXPECT_EQ(after_cast[2], "MP: 24  light magic type:" + type_name);
-        float mp_in_file = 0;
-        const std::vector<std::uint8_t> bytes = sc.save_bytes("book.sav");
-        std::memcpy(&mp_in_file, bytes.data() + 11, 4);
-        EXPECT_EQ(mp_in_file, 24.0f);
+        EXPECT_EQ(test::number_at(sc.save_bytes("book.sav"), 12), 24.0f);
     }
 }
 
@@ -227,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ScrollToBattle,
 // ---- The next pickup after browsing ----
 
 // Six records of an earlier game, each with other words.
-const std::vector<Record> old_book = {
+const std::vector<SpellRecord> old_book = {
     {0, 1, 2, 1, 0, 300, 0, 3}, {3, 4, 5, 2, 1, 400, 10, 3}, {6, 7, 8, 1, 2, 500, 0, 3},
     {9, 10, 11, 2, 3, 600, 20, 3}, {11, 11, 11, 1, 4, 700, 0, 3}, {5, 5, 5, 2, 5, 800, 30, 3},
 };
@@ -247,11 +221,11 @@ TEST_P(NextPickup, WritesAfterTheRecordLastShown) {
     const BrowseCase& c = GetParam();
     Scenario sc;
     sc.host.time_of_day_ms = 14 * 3600 * 1000;
-    write_save(sc, {12, 100, 25, 0}, old_book);
+    write_save_file(sc.folder / "book.sav", new_game_file_values, old_book);
     const std::vector<std::uint8_t> before = sc.save_bytes("book.sav");
 
     std::string last_shown, shown_after_pickup, position_after_pickup;
-    Record written{};
+    SpellRecord written{};
     float book_pos_after_pickup = 0;
     float kind_written = -1;  // the scroll's roll as its record's field 4 is written
     sc.platform.observe_event_checks([&](int step) {
@@ -333,7 +307,7 @@ TEST_P(EmptyRecord, ShowsTheNamesOfTheScrollRolledOnTheMapAndSelectsNothing) {
     sc.then([&] { after_c = {sc.row_text(2), sc.row_text(3), sc.row_text(4), sc.row_text(6)}; });
     sc.run();
 
-    Record spell = scroll_spell(on_map, kind);
+    SpellRecord spell = scroll_spell(on_map, kind);
     // A dark scroll names no type on the map (a row reads back without its last blank).
     const std::string type_part = kind == 2 ? (spell.type == 1 ? "  type: rev" : "  type: hea") : "  type:";
     EXPECT_EQ(shown, (std::vector<std::string>{"dark magic spell: type:nonname:dmaka dmaka dmaka",
@@ -358,7 +332,7 @@ int step_after_last(const std::vector<int>& steps, int step) {
     return *(it - 1);
 }
 
-const Record psy_of_one{1, 1, 1, 1, 1, 1, 0, 3};  // a dark spell that stuns and hurts by 1
+const SpellRecord psy_of_one{1, 1, 1, 1, 1, 1, 0, 3};  // a dark spell that stuns and hurts by 1
 
 struct RoundCase {
     const char* name;
@@ -372,7 +346,7 @@ TEST_P(SpaceAfterV, RunsTheNextRoundInWhichTheEnemyStrikesUnlessStunned) {
     const bool stunned = GetParam().stunned;
     Scenario sc;
     sc.host.time_of_day_ms = 11 * 3600 * 1000;
-    write_save(sc, {12, 100, 25, 0}, {psy_of_one});
+    write_save_file(sc.folder / "book.sav", new_game_file_values, {psy_of_one});
     sc.trace_steps();
     Campaign campaign(sc);
     campaign.also = [](const TickResult& r) { return r.state.devil_damage >= 100 && r.state.devil_hp > 10; };
@@ -415,7 +389,7 @@ TEST_P(SpaceAfterV, RunsTheNextRoundInWhichTheEnemyStrikesUnlessStunned) {
         EXPECT_EQ(after_round.hp, before_v.hp - before_v.devil_damage);
         EXPECT_EQ(sc.cell_foreground(1, 1), 7);
     }
-    EXPECT_EQ(sc.row_text(16).substr(0, sc.row_text(16).find("dark")), "HP:" + num(after_round.hp));
+    EXPECT_EQ(sc.row_text(16).substr(0, sc.row_text(16).find("dark")), "HP:" + printed_number(after_round.hp));
     EXPECT_EQ(last_step, 424);  // back at the battle's key loop
 }
 
@@ -515,7 +489,8 @@ TEST(SpellBookFlow, OneAtTheFirstMapPollAfterVLeadsBackToABattleWithNoEnemy) {
 
     EXPECT_EQ(from_battle_on_book, 1.0f);
     EXPECT_TRUE(blank_above_status);  // no enemy line and no figure
-    EXPECT_EQ(status, (std::vector<std::string>{"", "HP:" + num(hp_at_run) + "dark spell AP: 0  dark magic type:non",
+    EXPECT_EQ(status, (std::vector<std::string>{"",
+                                                "HP:" + printed_number(hp_at_run) + "dark spell AP: 0  dark magic type:non",
                                                 "MP: 25  light magic type:hel", "z - use light magic",
                                                 "x - use magic potion  magic potions left: 0", "m - use dark magic",
                                                 "space - attack with brute force", "b - run", "v - choose spells",
@@ -536,7 +511,8 @@ TEST(SpellBookFlow, OneAtTheFirstMapPollAfterVLeadsBackToABattleWithNoEnemy) {
     const auto run = std::find(no_enemy.begin(), no_enemy.end(), 440);
     ASSERT_NE(run, no_enemy.end());
     EXPECT_EQ(std::vector<int>(run, std::min(run + 7, no_enemy.end())), (std::vector<int>{440, 442, 442, 442, 442, 442, 33}));
-    EXPECT_EQ(tick_row_3, "mp left: 22   hp left:" + num(hp_at_run).substr(0, num(hp_at_run).size() - 1));
+    const std::string hp_text = printed_number(hp_at_run);
+    EXPECT_EQ(tick_row_3, "mp left: 22   hp left:" + hp_text.substr(0, hp_text.size() - 1));
 }
 
 // ---- What the book leaves to the map and the battle ----
@@ -585,7 +561,7 @@ TEST(SpellBookFlow, TheMapLoopKeepsItsCountAcrossAVisitToTheBook) {
 TEST(SpellBookFlow, AChoiceMadeFromABattleHoldsFromItsNextRound) {
     Scenario sc;
     sc.host.time_of_day_ms = 13 * 3600 * 1000;
-    write_save(sc, {12, 100, 25, 0}, {psy_of_one});
+    write_save_file(sc.folder / "book.sav", new_game_file_values, {psy_of_one});
     Campaign campaign(sc);
     campaign.also = [](const TickResult& r) { return r.state.devil_damage >= 100 && r.state.devil_hp > 10; };
     std::vector<std::string> first_round, after_choice, header;

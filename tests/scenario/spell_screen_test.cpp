@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
-#include <fstream>
 #include <vector>
 
+#include "tests/support/game_states.h"
+#include "tests/support/output_path.h"
+#include "tests/support/save_bytes.h"
 #include "tests/support/scenario.h"
 #include "tests/support/trace.h"
 
@@ -15,40 +16,19 @@ using morvane::test::count_of;
 
 using namespace morvane;
 using morvane::test::Scenario;
+using morvane::test::SpellRecord;
 
 namespace {
 
-struct Record {
-    float word1, word2, word3, kind, type, power, extra, tag;
-};
-
-// A save file with the four values of a new game and the given records.
-void write_save(const Scenario& sc, const std::vector<Record>& records) {
-    std::vector<unsigned char> bytes(19, 0);
-    const float values[4] = {12, 100, 25, 0};
-    for (int i = 0; i < 4; ++i) std::memcpy(&bytes[3 + 4 * i], &values[i], 4);
-    for (const Record& r : records) {
-        unsigned char raw[32];
-        std::memcpy(raw, &r, 32);
-        bytes.insert(bytes.end(), raw, raw + 32);
-    }
-    std::ofstream(sc.folder / "book.sav", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // A new game's state, the save file open as number 1, on the spell book.
-void new_game_on_book(Scenario& sc, const std::vector<Record>& records) {
-    write_save(sc, records);
+void new_game_on_book(Scenario& sc, const std::vector<SpellRecord>& records) {
+    test::write_save_file(sc.folder / "book.sav", test::new_game_file_values, records);
     sc.platform.open_file("book.sav", 1);
-    sc.state.player_x = sc.state.player_y = 100;
-    sc.state.hp = 10000;
-    sc.state.mp = 25;
-    sc.state.brute_ap = 100;
-    sc.state.lives = 12;
+    test::new_game_values(sc.state);
 }
 
-const Record dark_666{6, 6, 6, 1, 1, 777, 0, 3};
-const Record light_record{0, 11, 5, 2, 1, 555, 42, 3};
+const SpellRecord dark_666{6, 6, 6, 1, 1, 777, 0, 3};
+const SpellRecord light_record{0, 11, 5, 2, 1, 555, 42, 3};
 
 }  // namespace
 
@@ -67,7 +47,7 @@ TEST(SpellScreen, FirstVisitOfANewGameNamesTheStartCodes) {
     EXPECT_EQ(sc.state.light_type_name, "hel");
     EXPECT_EQ(sc.state.book_pos, 52.0f);
     EXPECT_EQ(sc.cell_foreground(1, 1), 15);
-    sc.write_png("/tmp/morvane-spell-screen-first-visit.png");
+    sc.write_png(test::output_path("spell-screen-first-visit.png"));
 }
 
 TEST(SpellScreen, ChoosingADarkRecordShowsItInTheHeaderAtOnce) {
@@ -126,7 +106,7 @@ TEST(SpellScreen, PreviousAtTheFirstRecordStaysThere) {
 
 TEST(SpellScreen, OddIndicesAndCodesLeaveTheirTexts) {
     Scenario sc;
-    new_game_on_book(sc, {dark_666, Record{12, 0.5f, 11, 1, -1, 250, 0, 3}, Record{0, 0, 0, 1, 1.5f, 250, 0, 3}});
+    new_game_on_book(sc, {dark_666, SpellRecord{12, 0.5f, 11, 1, -1, 250, 0, 3}, SpellRecord{0, 0, 0, 1, 1.5f, 250, 0, 3}});
     sc.press("x");
     sc.then([&] { EXPECT_EQ(sc.row_text(4), "spell selection name: ememo ememo boama  type: psy"); });
     sc.press("x");
@@ -148,7 +128,7 @@ TEST(SpellScreen, AChosenIndexOutsideTheTableKeepsTheHeaderWord) {
 
 TEST(SpellScreen, ChoosingARecordOfAnotherKindChangesNothing) {
     Scenario sc;
-    new_game_on_book(sc, {Record{1, 2, 3, 7, 1, 999, 0, 3}});
+    new_game_on_book(sc, {SpellRecord{1, 2, 3, 7, 1, 999, 0, 3}});
     sc.press("c");
     sc.run_from(Section::spell_screen);
     EXPECT_EQ(sc.state.dark_ap, 0.0f);

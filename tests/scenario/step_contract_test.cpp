@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <set>
@@ -17,20 +15,27 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/save_bytes.h"
 #include "tests/support/scenario.h"
 #include "tests/support/draws.h"
+#include "tests/support/game_states.h"
 #include "tests/support/trace.h"
 
+using morvane::test::between;
 using morvane::test::Draws;
 using morvane::test::find_clock;
 using morvane::test::step_range;
 using morvane::test::join_steps;
 using morvane::test::new_game_values;
+using morvane::test::quiet_map;
 
 namespace morvane {
 namespace {
 
+using test::new_game_file_values;
 using test::Scenario;
+using test::SpellRecord;
+using test::write_save_file;
 
 // ---- The steps without work ----
 
@@ -63,14 +68,6 @@ constexpr int last_step = 811;
 
 // ---- Helpers ----
 
-// The steps from the first `from` up to and including the first `to` after it.
-std::vector<int> between(const std::vector<int>& steps, int from, int to) {
-    const auto first = std::find(steps.begin(), steps.end(), from);
-    if (first == steps.end()) return {};
-    const auto last = std::find(first + 1, steps.end(), to);
-    return {first, last == steps.end() ? last : last + 1};
-}
-
 // The rolls of a tick on a map with nothing placed, the player standing on
 // no object: the draws in the order of steps 50-81, 94-204 and 289-295.
 struct FirstTick {
@@ -85,42 +82,9 @@ FirstTick first_tick(Draws& d) {
     if (t.potion == 3) d.draw(600), d.draw(300);
     t.weapon = d.draw(200);
     if (t.weapon == 4) d.draw(600), d.draw(300);
-    if (t.scroll == 1 || t.scroll == 2) {
-        const bool light = t.scroll == 2;
-        d.draw(600), d.draw(300);
-        while (d.draw(light ? 1000 : 2500) < 250) {
-        }
-        if (light) d.draw(100);
-        d.draw(light ? 16 : 7);
-        for (int word = 0; word < 3; ++word) d.draw(12);
-    }
+    if (t.scroll == 1 || t.scroll == 2) test::roll_spell(d, t.scroll == 2, true);
     t.encounter = d.draw(6500) == 1 || d.draw(9000) == 1;
     return t;
-}
-
-// Nothing on the map and nothing rolled for it: every object placed with
-// roll 0 at an anchor far from the player.
-void quiet_map(GameState& s) {
-    s.scroll_placed = s.potion_placed = s.weapon_placed = 1;
-    s.scroll_x = s.scroll_y = s.potion_x = s.potion_y = s.weapon_x = s.weapon_y = 400;
-}
-
-struct Record {
-    float word1, word2, word3, kind, type, power, extra, tag;
-};
-
-// A save file with the four values of a new game and the given records.
-void write_save(const Scenario& sc, const std::string& name, const std::vector<Record>& records) {
-    std::vector<unsigned char> bytes(19, 0);
-    const float values[4] = {12, 100, 25, 0};
-    std::memcpy(&bytes[3], values, sizeof values);
-    for (const Record& r : records) {
-        unsigned char raw[sizeof r];
-        std::memcpy(raw, &r, sizeof r);
-        bytes.insert(bytes.end(), raw, raw + sizeof r);
-    }
-    std::ofstream(sc.folder / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 void open_save(Scenario& sc) { sc.platform.open_file("contract.sav", 1); }
@@ -199,8 +163,8 @@ void power_drawn_again(Scenario& sc, bool light) {
     sc.run_from(Section::world_tick);
 }
 
-const Record dark_record{6, 6, 6, 1, 1, 777, 0, 3};
-const Record light_record{0, 11, 5, 2, 1, 555, 42, 3};
+const SpellRecord dark_record{6, 6, 6, 1, 1, 777, 0, 3};
+const SpellRecord light_record{0, 11, 5, 2, 1, 555, 42, 3};
 
 std::vector<Play> plays() {
     return {
@@ -217,7 +181,7 @@ std::vector<Play> plays() {
          join_steps({step_range(1, 13), {15}, step_range(25, 30), {33, 552, 553, 555, 556, 557, 558, 559, 560, 567, 767, 766}})},
         {"load_from_the_title",
          [](Scenario& sc) {
-             write_save(sc, "old.sav", {});
+             write_save_file(sc.folder / "old.sav", new_game_file_values);
              sc.press("1");
              sc.press("old.sav\r");
              sc.press("6");
@@ -382,9 +346,9 @@ std::vector<Play> plays() {
          join_steps({{0, 40}, step_range(804, 810)})},
         {"spell_book_browsed_and_chosen_from",
          [](Scenario& sc) {
-             write_save(sc, "book.sav",
-                        {dark_record, light_record, {1, 2, 3, 7, 2, 100, 0, 3}, {11, 0, 3, 1, 2, 300, 0, 3},
-                         {4, 9, 10, 1, 5, 250, 0, 3}, {2, 3, 7, 2, 0, 900, 1, 3}, {5, 8, 1, 1, 0, 260, 0, 3}});
+             write_save_file(sc.folder / "book.sav", new_game_file_values,
+                             {dark_record, light_record, {1, 2, 3, 7, 2, 100, 0, 3}, {11, 0, 3, 1, 2, 300, 0, 3},
+                              {4, 9, 10, 1, 5, 250, 0, 3}, {2, 3, 7, 2, 0, 900, 1, 3}, {5, 8, 1, 1, 0, 260, 0, 3}});
              sc.platform.open_file("book.sav", 1);
              new_game_values(sc.state);
              quiet_map(sc.state);
@@ -398,13 +362,13 @@ std::vector<Play> plays() {
                step_range(774, 779), {782, 783, 784}, step_range(785, 791)})},
         {"spell_book_names_every_word_index",
          [](Scenario& sc) {
-             std::vector<Record> records;
+             std::vector<SpellRecord> records;
              for (int k = 0; k < 12; ++k) {
                  const auto i = static_cast<float>(k);
                  records.push_back({i, i, i, 1, static_cast<float>(k % 7), 300, 0, 3});
                  records.push_back({i, i, i, 2, static_cast<float>(k % 16), 300, 0, 3});
              }
-             write_save(sc, "words.sav", records);
+             write_save_file(sc.folder / "words.sav", new_game_file_values, records);
              sc.platform.open_file("words.sav", 1);
              new_game_values(sc.state);
              std::string keys;
@@ -498,7 +462,7 @@ std::vector<Trace> traces() {
          1, 33, join_steps({step_range(1, 13), {15, 25, 26, 26, 26, 27, 28, 29, 30, 33}})},
         {"load_to_the_world_tick",
          [](Scenario& sc) {
-             write_save(sc, "l.sav", {});
+             write_save_file(sc.folder / "l.sav", new_game_file_values);
              sc.press("1");
              sc.press("l.sav\r");
              sc.run();

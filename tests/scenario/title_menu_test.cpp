@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/output_path.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/scenario.h"
 
@@ -46,7 +47,7 @@ TEST(TitleMenu, ThePageShowsTheTitleAndTheMenu) {
     Platform expected{host};
     expected.set_screen_mode(9);
     for (const char* line : {"Morvane version 2", "1 - load game", "2 - new game"}) expected.print_text(line, true);
-    test::write_page_png(sc.platform, "/tmp/morvane-title-menu.png");
+    test::write_page_png(sc.platform, test::output_path("title-menu.png"));
     EXPECT_TRUE(sc.platform.screen_page.pixels == expected.screen_page.pixels);
 
     EXPECT_EQ(sc.row_text(1), "Morvane version 2");

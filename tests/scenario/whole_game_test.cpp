@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/tune.h"
 #include "tests/support/draw_search.h"
+#include "tests/support/save_bytes.h"
 #include "tests/support/scenario.h"
 
 namespace morvane {
@@ -20,36 +19,16 @@ namespace {
 
 using test::Campaign;
 using test::Enemy;
+using test::number_at;
 using test::Outcome;
+using test::printed_number;
 using test::Scenario;
+using test::SpellRecord;
+using test::write_save_file;
 using test::TickResult;
 
 const char* const victory_text = "You have won! all devils have been banished!";
 const char* const game_over_text = "You are out of lives. Game over. :(";
-
-struct Record {
-    float word1, word2, word3, kind, type, power, extra, tag;
-};
-
-// lives, brute_ap, mp and potions at positions 4, 8, 12 and 16, then the records.
-void write_save(const Scenario& sc, const std::string& name, const float (&values)[4],
-                const std::vector<Record>& records = {}) {
-    std::vector<std::uint8_t> bytes(19, 0);
-    std::memcpy(bytes.data() + 3, values, sizeof values);
-    for (const Record& r : records) {
-        std::uint8_t raw[32];
-        std::memcpy(raw, &r, sizeof raw);
-        bytes.insert(bytes.end(), raw, raw + 32);
-    }
-    std::ofstream(sc.folder / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-float number_at(const std::vector<std::uint8_t>& bytes, std::size_t position) {
-    float v = 0;
-    if (bytes.size() >= position + 3) std::memcpy(&v, bytes.data() + position - 1, sizeof v);
-    return v;
-}
 
 // The bytes of the file but positions 4 to 7 (lives).
 std::vector<std::uint8_t> without_lives(std::vector<std::uint8_t> bytes) {
@@ -57,19 +36,17 @@ std::vector<std::uint8_t> without_lives(std::vector<std::uint8_t> bytes) {
     return bytes;
 }
 
-std::string number_item(float v) { return Platform::number_to_text(v) + " "; }
-
 // ---- Victory ----
 
 // A hero whose brute force banishes any devil at once and whose dark spell
 // (record 0) banishes any poltergeist; the light spell (record 1) heals so
 // much that 282 first strikes cannot take the hit points.
-const Record dark_spell{1, 2, 6, 1, 0, 1e6f, 0, 3};
-const Record light_spell{3, 4, 5, 2, 5, 1e8f, 7, 3};
+const SpellRecord dark_spell{1, 2, 6, 1, 0, 1e6f, 0, 3};
+const SpellRecord light_spell{3, 4, 5, 2, 5, 1e8f, 7, 3};
 
 TEST(WholeGame, PlayedToVictory) {
     Scenario sc;
-    write_save(sc, "win.sav", {5, 1e7f, 200, 2}, {dark_spell, light_spell});
+    write_save_file(sc.folder / "win.sav", {5, 1e7f, 200, 2}, {dark_spell, light_spell});
     const std::vector<std::uint8_t> before = sc.save_bytes("win.sav");
     sc.host.time_of_day_ms = 8 * 3600 * 1000;
 
@@ -108,12 +85,12 @@ TEST(WholeGame, PlayedToVictory) {
         GameState after = s;
         std::string line;
         if (s.devil_roll == 1) {
-            line = "Devil (" + number_item(s.devils_banished) + "/ 225) HP:";
+            line = "Devil (" + printed_number(s.devils_banished) + "/ 225) HP:";
             ++devils_met;
             after.devils_banished = s.devils_banished + 1;
             after.devil_roll = 0;
         } else if (s.poltergeist_roll == 1) {
-            line = "Poultergist (" + number_item(s.poltergeists_banished) + "/ 57) HP:";
+            line = "Poultergist (" + printed_number(s.poltergeists_banished) + "/ 57) HP:";
             ++poltergeists_met;
             after.poltergeists_banished = s.poltergeists_banished + 1;
             after.poltergeist_roll = 0;
@@ -199,8 +176,7 @@ TEST(WholeGame, PlayedToVictory) {
     EXPECT_EQ(number_at(after, 4), 12.0f);
     EXPECT_EQ(number_at(after, 12), 199.0f);
     std::vector<std::uint8_t> expected = before;
-    const float mp_written = 199;
-    std::memcpy(expected.data() + 11, &mp_written, 4);
+    test::put_number(expected, 12, 199);
     EXPECT_EQ(without_lives(after), without_lives(expected));
     EXPECT_TRUE(sc.platform.file_number_table.empty());
 }
@@ -229,7 +205,7 @@ class GameOver : public testing::TestWithParam<LossCase> {};
 TEST_P(GameOver, EndsAtTheLifeThatLeavesMinusOne) {
     const LossCase& c = GetParam();
     Scenario sc;
-    if (c.file_exists) write_save(sc, "lose.sav", c.file_values);
+    if (c.file_exists) write_save_file(sc.folder / "lose.sav", c.file_values);
     const std::vector<std::uint8_t> before = sc.save_bytes("lose.sav");
     sc.host.time_of_day_ms = 20 * 3600 * 1000;
 
@@ -297,9 +273,8 @@ TEST_P(GameOver, EndsAtTheLifeThatLeavesMinusOne) {
     if (!c.file_exists) expected.assign(7, 0);  // created empty; only the ending wrote to it
     if (c.new_game) {
         // The new game wrote 25 at 12 and 100 at 8; potions stay as they were.
-        const float mp = 25, brute_ap = 100;
-        std::memcpy(expected.data() + 11, &mp, 4);
-        std::memcpy(expected.data() + 7, &brute_ap, 4);
+        test::put_number(expected, 12, 25);
+        test::put_number(expected, 8, 100);
     }
     EXPECT_EQ(after.size(), expected.size());
     EXPECT_EQ(without_lives(after), without_lives(expected));

@@ -11,6 +11,8 @@
 
 #include "tests/support/scenario.h"
 #include "tests/support/draws.h"
+#include "tests/support/game_states.h"
+#include "tests/support/output_path.h"
 #include "tests/support/trace.h"
 
 using morvane::test::Draws;
@@ -19,6 +21,7 @@ using morvane::test::step_range;
 using morvane::test::join_steps;
 using morvane::test::contains_step;
 using morvane::test::new_game_values;
+using morvane::test::quiet_map;
 
 namespace morvane {
 namespace {
@@ -55,7 +58,7 @@ TEST(WorldTick, ANewGamesFirstTickDrawsTheRowsAndThePlayer) {
     sc.trace_steps();
     const auto outcome = sc.run_from(Section::world_tick);
     EXPECT_TRUE(outcome.script_ran_out);
-    sc.write_png("/tmp/world_first_tick.png");
+    sc.write_png(test::output_path("first-tick.png"));
 
     // A row reads back without its trailing blank, which paints like an empty cell.
     EXPECT_EQ(sc.row_text(1), "devils banished: 0 /225  poltergists banshed  0 /57");
@@ -152,19 +155,10 @@ TEST(WorldTick, VictoryNeedsBothGoals) {
     }
 }
 
-// Nothing placed, nothing rolled but the encounters: only the devil's draw
-// comes before the poltergeist's.
-void quiet_map(GameState& s) {
-    new_game_values(s);
-    s.scroll_placed = 1;  // with roll 0: no scroll roll and no scroll segment
-    s.potion_placed = 1;
-    s.weapon_placed = 1;
-    s.potion_x = s.potion_y = s.weapon_x = s.weapon_y = 400;
-}
-
 TEST(WorldTick, ADevilRollOfOneStartsABattleWithoutAPoltergeistRoll) {
     const std::int64_t ms = find_clock([](Draws& d) { return d.draw(6500) == 1; });
     Scenario sc;
+    new_game_values(sc.state);
     quiet_map(sc.state);
     sc.state.poltergeist_roll = 5;
     sc.host.time_of_day_ms = ms;
@@ -181,6 +175,7 @@ TEST(WorldTick, ADevilRollOfOneStartsABattleWithoutAPoltergeistRoll) {
 TEST(WorldTick, APoltergeistRollOfOneStartsABattle) {
     const std::int64_t ms = find_clock([](Draws& d) { return d.draw(6500) != 1 && d.draw(9000) == 1; });
     Scenario sc;
+    new_game_values(sc.state);
     quiet_map(sc.state);
     sc.host.time_of_day_ms = ms;
     sc.trace_steps();

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "tests/support/scenario.h"
+#include "tests/support/trace.h"
 
 namespace morvane::test {
 
@@ -15,7 +16,8 @@ public:
         sc.platform.observe_event_checks([this](int step) {
             sc_.steps.push_back(step);
             if (step >= 299 && step <= 551) in_battle_ = true;
-            if (in_battle_ && !left_ && (step == 33 || step == 567 || step == 797)) {
+            const bool leaves = step == world_tick_entry || step == spell_screen_entry || step == game_over_entry;
+            if (in_battle_ && !left_ && leaves) {
                 left_ = true;
                 state_ = sc_.state;
                 boxes_ = sc_.host.boxes.size();

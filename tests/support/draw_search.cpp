@@ -27,7 +27,7 @@ struct Trial {
 };
 
 // A throwaway game for trial ticks, kept for the trials of one search so
-// that its page is made once.
+// that its page is made once. It has no save file open, which changes no draw.
 class TrialGame {
 public:
     TrialGame() { p_.set_screen_mode(9); }
@@ -114,11 +114,6 @@ const std::vector<int>& seeds_drawing_one(Seeds& seeds, int low, float n) {
 }
 
 }  // namespace
-
-TickResult next_tick(const Platform& platform, const GameState& state, std::int64_t now_ms) {
-    TrialGame trial;
-    return trial.run(platform, state, now_ms).result;
-}
 
 std::optional<std::int64_t> find_tick_clock(const Platform& platform, const GameState& state, std::int64_t from_ms,
                                             const std::function<bool(const TickResult&)>& wanted) {

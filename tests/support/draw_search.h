@@ -28,11 +28,6 @@ struct TickResult {
     GameState state;
 };
 
-// Runs the next world tick of `state` with `platform`'s random state and
-// time base, the host's elapsed time being `now_ms`. The real game is left
-// untouched; the throwaway game has no save file open, which changes no draw.
-TickResult next_tick(const Platform& platform, const GameState& state, std::int64_t now_ms);
-
 // The first elapsed time from `from_ms` on, in steps of the clock, at which
 // the next tick gives what `wanted` asks; none when a whole day has none.
 // Runs a tick for every new seed: for outcomes that are not rare.

@@ -19,6 +19,22 @@ float Draws::draw(float n) {
     return Platform::floor_single(unit * n);
 }
 
+RolledSpell roll_spell(Draws& d, bool light, bool place) {
+    RolledSpell s;
+    if (place) {
+        s.x = d.draw(600);
+        s.y = d.draw(300);
+    }
+    do {
+        s.ap = d.draw(light ? 1000 : 2500);
+        if (++s.ap_draws == 1) s.first_ap = s.ap;
+    } while (s.ap < 250);
+    if (light) s.extra = d.draw(100);
+    s.type = d.draw(light ? 16 : 7);
+    for (float& w : s.w) w = d.draw(12);
+    return s;
+}
+
 std::int64_t find_clock(const std::function<bool(Draws&)>& wanted) {
     Draws d;
     for (std::int64_t k = 0; k < 1'572'480; ++k) {

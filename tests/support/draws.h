@@ -23,6 +23,17 @@ private:
     float clock_ = 0;
 };
 
+// A scroll's spell as the dark or the light segment rolls it, with the
+// scroll's place first when it is not placed yet (-1 otherwise).
+struct RolledSpell {
+    float x = -1, y = -1;
+    float ap = 0, first_ap = 0;
+    int ap_draws = 0;
+    float extra = 0, type = 0;
+    float w[3] = {};
+};
+RolledSpell roll_spell(Draws& d, bool light, bool place);
+
 // The first time of day, in ms on the clock's 1/18.2 s grid, whose draws meet
 // `wanted`; a test failure when there is none.
 std::int64_t find_clock(const std::function<bool(Draws&)>& wanted);

@@ -1,10 +1,9 @@
 #include "tests/support/scenario.h"
 
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include "tests/support/png_writer.h"
+#include "tests/support/save_bytes.h"
 
 namespace morvane::test {
 
@@ -41,10 +40,6 @@ void Scenario::idle(int polls) { script_.push_back(Event{Event::idle, 0, polls, 
 
 void Scenario::then(std::function<void()> action) {
     script_.push_back(Event{Event::action, 0, 0, false, std::move(action)});
-}
-
-void Scenario::clock_at(double seconds) {
-    then([this, seconds] { host.now_ms = static_cast<std::int64_t>(seconds * 1000.0 + 0.5); });
 }
 
 void Scenario::trace_steps() {
@@ -135,10 +130,7 @@ int Scenario::cell_foreground(int row, int column) const {
     return -1;
 }
 
-std::vector<std::uint8_t> Scenario::save_bytes(const std::string& name) const {
-    std::ifstream in(folder / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<std::uint8_t> Scenario::save_bytes(const std::string& name) const { return file_bytes(folder / name); }
 
 void Scenario::write_png(const std::string& path) { write_page_png(platform, path); }
 

@@ -35,7 +35,6 @@ public:
     void press_after_wait(const std::string& characters);  // only after the game has slept
     void idle(int polls);                       // polls that find no key
     void then(std::function<void()> action);    // runs at that point of the script
-    void clock_at(double seconds_since_midnight);  // sets the host's time
 
     // Record the step number of every event check.
     void trace_steps();
@@ -84,5 +83,8 @@ private:
 
 // The characters of a text row of any page, read back through the font.
 std::string page_row_text(const ScreenPage& page, int row);
+
+// What printing a Number puts on the page: its text and one space.
+inline std::string printed_number(float v) { return Platform::number_to_text(v) + " "; }
 
 }  // namespace morvane::test

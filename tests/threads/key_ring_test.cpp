@@ -8,31 +8,17 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/real_time_host.h"
 
 namespace morvane {
 namespace {
-
-// Only yields, which read_key makes on every poll; nothing else is used.
-class YieldingHost : public Host {
-public:
-    std::int64_t elapsed_ms() override { return 0; }
-    std::int64_t wall_clock_second() override { return -1; }
-    std::int64_t local_time_of_day_ms(std::int64_t) override { return 0; }
-    void sleep_ms(std::int64_t) override { std::this_thread::yield(); }
-    void yield() override { std::this_thread::yield(); }
-    BoxAnswer show_message_box(const std::string&, const std::string&, BoxType) override { return BoxAnswer::no; }
-    [[noreturn]] void exit_process(int) override { std::abort(); }
-    void page_size_changed(int, int) override {}
-    void toggle_full_screen() override {}
-    LockKeyStates lock_key_states() override { return {}; }
-};
 
 bool ring_full(const KeyboardRing& ring) {
     return (ring.tail.load(std::memory_order_acquire) + 1) % 16 == ring.head.load(std::memory_order_acquire);
 }
 
 TEST(ThreadsKeyRing, EveryKeyArrivesOnceAndInOrder) {
-    YieldingHost host;
+    test::RealTimeHost host;  // only its yields are used: read_key makes one on every poll
     Platform p{host};
     p.empty_keyboard_ring();
 

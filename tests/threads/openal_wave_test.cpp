@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -23,31 +22,13 @@
 
 #include "platform/platform.h"
 #include "platform/tune.h"
+#include "tests/support/real_time_host.h"
+#include "tests/support/save_bytes.h"
 
 namespace morvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Real time: the wave backend consumes the sound at its real rate.
-class RealTimeHost : public Host {
-public:
-    std::int64_t elapsed_ms() override {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
-    }
-    std::int64_t wall_clock_second() override { return 0; }
-    std::int64_t local_time_of_day_ms(std::int64_t) override { return 0; }
-    void sleep_ms(std::int64_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-    void yield() override { std::this_thread::yield(); }
-    BoxAnswer show_message_box(const std::string&, const std::string&, BoxType) override { return BoxAnswer::yes; }
-    [[noreturn]] void exit_process(int) override { std::abort(); }
-    void page_size_changed(int, int) override {}
-    void toggle_full_screen() override {}
-    LockKeyStates lock_key_states() override { return {}; }
-
-private:
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
 
 struct Wave {
     int format = 0, channels = 0, rate = 0, bits = 0;
@@ -59,8 +40,7 @@ std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p
 
 // A RIFF WAVE file of 32-bit float samples (plain or extensible format).
 Wave read_wave(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const test::Bytes bytes = test::file_bytes(path);
     Wave w;
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         return w;
@@ -124,7 +104,7 @@ TEST_F(OpenAlWave, VictoryTuneArrivesInOrderWithoutGaps) {
     ASSERT_NE(context, nullptr);
     ASSERT_TRUE(alcMakeContextCurrent(context));
 
-    RealTimeHost host;
+    test::RealTimeHost host;  // the wave backend consumes the sound at its real rate
     Platform platform{host};
     std::atomic<bool> housekeeping{true};
     std::int64_t longest_pause_ms = 0;

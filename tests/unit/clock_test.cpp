@@ -24,7 +24,7 @@ protected:
     }
 };
 
-TEST_F(ClockTest, WorkedExampleAtNoon) {
+TEST_F(ClockTest, TwoDrawsOf300AtNoonGive165Then140) {
     ASSERT_EQ(p.clock.random_state, 0x50000u);
     p.seed_random(43200.0);
     EXPECT_EQ(p.clock.random_state, 0x58E500u);
@@ -40,7 +40,7 @@ TEST_F(ClockTest, WorkedExampleAtNoon) {
     EXPECT_EQ(Platform::floor_single(u2 * 300.0f), 140.0f);
 }
 
-TEST_F(ClockTest, WorkedExampleThroughTheGameHelperShape) {
+TEST_F(ClockTest, TheDrawHelperAtNoonGives165Then140) {
     EXPECT_EQ(draw(43200.0f, 300.0f), 165.0f);
     EXPECT_EQ(draw(43200.0f, 300.0f), 140.0f);
 }

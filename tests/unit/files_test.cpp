@@ -16,9 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <random>
@@ -28,44 +26,26 @@
 #include "platform/platform.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/immutable_file.h"
+#include "tests/support/save_bytes.h"
 #include "tests/support/unprivileged.h"
 
+using morvane::test::bits_at;
+using morvane::test::bits_of;
+using morvane::test::Bytes;
+using morvane::test::file_bytes;
 using morvane::test::ImmutableFile;
 using morvane::test::run_unprivileged;
+using morvane::test::write_file;
 
 namespace morvane {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes file_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 Bytes counting_bytes(int n) {
     Bytes b;
     for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(0x10 + i));
     return b;
-}
-
-float from_bytes(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
-    const std::uint8_t raw[4] = {b0, b1, b2, b3};
-    float f;
-    std::memcpy(&f, raw, 4);
-    return f;
-}
-
-std::uint32_t bits_of(float f) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
 }
 
 class Files : public ::testing::Test {
@@ -135,7 +115,7 @@ TEST_F(Files, AReadCutByTheEndOfTheFileIsFilledWithZeros) {
     float v = 0;
     p.get_bytes(1, 16, byte_view(v));  // offsets 15 and 16 exist
     EXPECT_EQ(take_error(), 0u);
-    EXPECT_EQ(bits_of(v), bits_of(from_bytes(0x1F, 0x20, 0, 0)));
+    EXPECT_EQ(bits_of(v), bits_at(Bytes{0x1F, 0x20, 0, 0}, 1));
     EXPECT_EQ(p.file_number_table.at(1)->offset, 17);
 
     v = 5;

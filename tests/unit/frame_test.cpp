@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/output_path.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/scripted_host.h"
 
@@ -105,7 +106,7 @@ TEST_F(Frames, WritesAPng) {
     p.draw_line(-50, 200, 700, 120, 9);
     p.locate_cursor(25, 1);
     p.print_text("Press any key to continue", false);
-    const std::string path = ::testing::TempDir() + "morvane_frame_test.png";
+    const std::string path = test::output_path("frame.png");
     ASSERT_TRUE(test::write_page_png(p, path));
     std::FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);

@@ -21,7 +21,7 @@ TEST_P(NumberToText, GivesTheStandardText) {
     EXPECT_EQ(Platform::number_to_text(static_cast<float>(c.x)), c.text) << "x = " << c.x;
 }
 
-INSTANTIATE_TEST_SUITE_P(WorkedValues, NumberToText,
+INSTANTIATE_TEST_SUITE_P(SignsFractionsAndExponents, NumberToText,
                          ::testing::Values(NumberCase{0, " 0"}, NumberCase{-0.0, " 0"}, NumberCase{7, " 7"},
                                            NumberCase{-1, "-1"}, NumberCase{0.5, " .5"}, NumberCase{-0.25, "-.25"},
                                            NumberCase{10000, " 10000"}, NumberCase{9999999, " 9999999"},
