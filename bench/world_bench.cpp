@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "game/game.h"
+#include "tests/support/game_states.h"
 #include "tests/support/scripted_host.h"
 
 namespace morvane {
@@ -23,11 +24,7 @@ public:
 struct World {
     World() {
         platform.set_screen_mode(9);
-        start.player_x = start.player_y = 100;
-        start.hp = 10000;
-        start.mp = 25;
-        start.brute_ap = 100;
-        start.lives = 12;
+        test::new_game_values(start);
         state = start;
     }
     YieldingHost host;

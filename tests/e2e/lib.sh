@@ -145,6 +145,15 @@ shows_row() {
     xwd -id "$1" -silent >"$work/shot.xwd" && xtool row "$work/shot.xwd" "$2" "$3" "${4:-game}"
 }
 
+# in_battle WINDOW: a battle of a new game is on the screen. The real clock
+# seeds the game's rolls, so any world tick may meet an enemy.
+in_battle() {
+    case "$(screen_text "$1" | sed -n 1p)" in
+        "Devil ( 0 / 225) HP:"* | "Poultergist ( 0 / 57) HP:"*) return 0 ;;
+    esac
+    return 1
+}
+
 # wait_for_row WINDOW ROW TEXT [SECONDS] [game|box]
 wait_for_row() {
     wait_until "${4:-30}" "row $2 to read \"$3\"" shows_row "$1" "$2" "$3" "${5:-game}"

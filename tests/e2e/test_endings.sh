@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Alt+F4, Ctrl+Break and the close button end the program at once with exit
-# code 0: at the title menu, on the map, and while an error dialog waits
-# (the dialog then closes as No). Escape in the dialog is No.
+# code 0: at the title menu, on the map (or in a battle that a world tick
+# rolled), and while an error dialog waits (the dialog then closes as No).
+# Escape in the dialog is No.
 source "$(dirname "$0")/lib.sh"
+
+on_map_or_in_battle() { shows_row "$window" 2 "lives left: 12 " || in_battle "$window"; }
 
 end_with() {
     case $1 in
@@ -23,7 +26,7 @@ run_case() {
             wait_for_row "$window" 4 "enter a save file name? "
             type_text "$window" "ending"
             keys "$window" Return
-            wait_for_row "$window" 2 "lives left: 12 "
+            wait_until 30 "the map or a battle" on_map_or_in_battle
             ;;
         dialog)
             keys "$window" 1

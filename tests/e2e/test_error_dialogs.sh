@@ -43,14 +43,8 @@ answer_box "$box" Tab Tab Return
 # battle that one of its first world ticks rolled. The "1" typed while the
 # box waited did not open the spell book.
 in_play() {
-    if shows_row "$window" 1 "devils banished: 0 /225  poltergists banshed  0 /57"; then
-        shows_row "$window" 2 "lives left: 12 "
-        return
-    fi
-    case "$(screen_text "$window" | sed -n 1p)" in
-        "Devil ( 0 / 225) HP:"* | "Poultergist ( 0 / 57) HP:"*) return 0 ;;
-    esac
-    return 1
+    { shows_row "$window" 1 "devils banished: 0 /225  poltergists banshed  0 /57" &&
+        shows_row "$window" 2 "lives left: 12 "; } || in_battle "$window"
 }
 wait_until 30 "the map or a battle" in_play
 sleep 1
