@@ -83,6 +83,7 @@ struct WindowState {
     int frame_width = 0, frame_height = 0;  // of the frame on the texture
     std::uint64_t frame_serial = 0;
 
+    bool window_closed = false;
     bool full_screen = false;
     int asked_width = 0, asked_height = 0;
     std::int64_t asked_at_ms = -1'000'000;
@@ -150,7 +151,10 @@ void wheel_callback(int, int, int, int) {}
 void reshape_callback(int width, int height) { glViewport(0, 0, width, height); }
 
 void close_callback() {
-    // The window stays; the housekeeping thread turns this into the stop.
+    // FreeGLUT destroys the window once this returns, while the housekeeping
+    // thread still runs the shutdown; a redraw timer due in the same pass of
+    // its loop must then call nothing that needs the window.
+    state->window_closed = true;
     state->platform->request_close();
 }
 
@@ -256,6 +260,7 @@ void display_callback() {
 }
 
 void frame_timer_callback(int) {
+    if (state->window_closed) return;
     glutPostRedisplay();
     state->hook.poll(press);
     state->host->sleep_ms(4);
