@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -72,10 +73,10 @@ bool is_modifier(int code) {
 }
 
 // Everything the callbacks share; FreeGLUT callbacks carry no user data.
+// Main thread only.
 struct WindowState {
     Platform* platform = nullptr;
     LinuxHost* host = nullptr;
-    bool window_created = false;
     KeyHook hook;
 
     GLuint texture = 0;
@@ -90,6 +91,25 @@ struct WindowState {
 };
 
 WindowState* state = nullptr;
+
+// The program that a FreeGLUT error or a lost X connection ends, published
+// once the window exists. The X handler runs on whichever thread's
+// connection fails, so this is all it reads.
+struct Running {
+    Platform& platform;
+    LinuxHost& host;
+};
+std::atomic<const Running*> running_program{nullptr};
+
+// Before the window exists a failure is the failed start-up.
+const Running& running_or_failed_start() {
+    const Running* running = running_program.load();
+    if (running == nullptr) {
+        std::fflush(nullptr);
+        _exit(1);
+    }
+    return *running;
+}
 
 // While a message box waits no key reaches the game, except the ones that
 // end the program, so that they can still close the box.
@@ -274,12 +294,9 @@ void glut_error(const char* format, va_list arguments) {
     std::fputs("freeglut: ", stderr);
     std::vfprintf(stderr, format, arguments);
     std::fputc('\n', stderr);
-    if (state == nullptr || !state->window_created) {
-        std::fflush(nullptr);
-        _exit(1);
-    }
-    state->platform->request_close();
-    for (;;) state->host->sleep_ms(1000);
+    const Running& running = running_or_failed_start();
+    running.platform.request_close();
+    for (;;) running.host.sleep_ms(1000);
 }
 
 int quiet_x_error(Display* display, XErrorEvent* error) {
@@ -293,13 +310,10 @@ int quiet_x_error(Display* display, XErrorEvent* error) {
 // close; if the shutdown cannot finish (this thread may be the one it waits
 // for), end it here after a while.
 int lost_x_connection(Display*) {
-    if (state == nullptr || !state->window_created) {
-        std::fflush(nullptr);
-        _exit(1);
-    }
-    state->platform->request_close();
-    state->host->sleep_ms(3000);
-    state->host->exit_process(0);
+    const Running& running = running_or_failed_start();
+    running.platform.request_close();
+    running.host.sleep_ms(3000);
+    running.host.exit_process(0);
 }
 
 }  // namespace
@@ -317,7 +331,8 @@ void run_window(int argc, char** argv, Platform& platform, LinuxHost& host) {
     glutInitWindowSize(640, 400);
     if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) host.exit_process(1);
     glutCreateWindow("Untitled");
-    state->window_created = true;
+    static const Running running{platform, host};
+    running_program.store(&running);
     XSetErrorHandler(quiet_x_error);
     const GLXDrawable window = glXGetCurrentDrawable();
     host.set_game_window(window);
