@@ -333,7 +333,6 @@ void run_window(int argc, char** argv, Platform& platform, LinuxHost& host) {
     glutCreateWindow("Untitled");
     static const Running running{platform, host};
     running_program.store(&running);
-    XSetErrorHandler(quiet_x_error);
     const GLXDrawable window = glXGetCurrentDrawable();
     host.set_game_window(window);
 
