@@ -68,10 +68,6 @@ int special_code(int glut_key) {
 
 namespace {
 
-bool is_modifier(int code) {
-    return code == key_code::shift || code == key_code::ctrl || code == key_code::alt || code == key_code::num_lock;
-}
-
 // Everything the callbacks share; FreeGLUT callbacks carry no user data.
 // Main thread only.
 struct WindowState {
@@ -112,9 +108,10 @@ const Running& running_or_failed_start() {
 }
 
 // While a message box waits no key reaches the game, except the ones that
-// end the program, so that they can still close the box.
+// end the program, so that they can still close the box, and the modifier
+// and lock keys, so that what is held stays known (Alt for Alt+F4).
 bool passes_while_box_shown(int code) {
-    if (is_modifier(code) || code == key_code::break_key) return true;
+    if (is_modifier_key(code) || is_lock_key(code) || code == key_code::break_key) return true;
     return code == key_code::extended(0x3E) && state->platform->modifiers.alt.load();
 }
 
@@ -161,7 +158,7 @@ void special_callback(int key, int, int) {
 
 void special_up_callback(int key, int, int) {
     const int code = keys::special_code(key);
-    if (is_modifier(code)) state->platform->on_key_release(code);
+    if (is_modifier_key(code)) state->platform->on_key_release(code);
 }
 
 void mouse_callback(int, int, int, int) {}

@@ -40,13 +40,6 @@ const char* message_of(std::uint32_t number) {
 
 bool is_critical(int number) { return number == 11 || number == 257 || (number >= 502 && number <= 518); }
 
-// Modifier and lock codes change key state that the key-press path must
-// still record, so they are never swallowed here.
-bool is_state_key(int code) {
-    return code == key_code::shift || code == key_code::ctrl || code == key_code::alt ||
-           code == key_code::caps_lock || code == key_code::num_lock || code == key_code::scroll_lock;
-}
-
 constexpr int key_f4 = key_code::extended(0x3E);
 constexpr int key_enter = 13;
 
@@ -149,7 +142,7 @@ bool Platform::handle_control_key(int code) {
         control.pause_flag.fetch_and(static_cast<std::uint8_t>(~1u));
         // The key ends the pause and reaches no ring; a modifier or lock key
         // goes on only to have its state recorded.
-        return !is_state_key(code);
+        return !is_modifier_key(code) && !is_lock_key(code);
     }
     if (code == key_enter && alt) {
         host.toggle_full_screen();

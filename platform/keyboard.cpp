@@ -101,12 +101,6 @@ std::array<KeyRecord, 512> make_key_table() {
     return table;
 }
 
-bool is_modifier(int code) { return code == key_code::shift || code == key_code::ctrl || code == key_code::alt; }
-
-bool is_lock(int code) {
-    return code == key_code::caps_lock || code == key_code::num_lock || code == key_code::scroll_lock;
-}
-
 std::atomic<bool>& modifier_of(KeyModifiers& m, int code) {
     if (code == key_code::shift) return m.shift;
     if (code == key_code::ctrl) return m.ctrl;
@@ -135,11 +129,11 @@ const std::array<KeyRecord, 512> key_table = make_key_table();
 
 void Platform::on_key_press(int code) {
     if (handle_control_key(code)) return;
-    if (is_modifier(code)) {
+    if (is_modifier_key(code)) {
         modifier_of(modifiers, code).store(true);
         return;
     }
-    if (is_lock(code)) {
+    if (is_lock_key(code)) {
         std::atomic<bool>& lock = lock_of(modifiers, code);
         lock.store(!lock.load());  // the housekeeping sync corrects it from the system
         return;
@@ -176,7 +170,7 @@ void Platform::on_key_press(int code) {
 }
 
 void Platform::on_key_release(int code) {
-    if (is_modifier(code)) modifier_of(modifiers, code).store(false);
+    if (is_modifier_key(code)) modifier_of(modifiers, code).store(false);
 }
 
 void Platform::sync_lock_keys() {

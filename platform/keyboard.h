@@ -22,6 +22,16 @@ constexpr int pause = 0x10007;
 constexpr int break_key = 0x10008;
 }  // namespace key_code
 
+// Shift, Ctrl and Alt: they count while held.
+constexpr bool is_modifier_key(int code) {
+    return code == key_code::shift || code == key_code::ctrl || code == key_code::alt;
+}
+
+// Caps Lock, Num Lock and Scroll Lock: each press turns one on or off.
+constexpr bool is_lock_key(int code) {
+    return code == key_code::caps_lock || code == key_code::num_lock || code == key_code::scroll_lock;
+}
+
 // One record of the key table. A value of 0 gives no key; 256 or more gives
 // the extended key value / 256; below 256 a character.
 struct KeyRecord {
