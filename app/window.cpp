@@ -20,51 +20,17 @@
 
 namespace morvane::app {
 
-namespace keys {
-
-int ctrl_character(unsigned char plain, bool enter, bool backspace) {
-    if (enter) return 10;
-    if (backspace) return 127;
-    if ((plain >= 'a' && plain <= 'z') || (plain >= 'A' && plain <= 'Z')) return (plain | 0x20) - 'a' + 1;
-    return plain;
-}
-
-int character_code(int character, bool ctrl, bool shift) {
-    if (ctrl) {
-        if (character == 10) return 13;
-        if (character >= 1 && character <= 26) return (shift ? 'A' : 'a') + character - 1;
-    }
-    if (character == 127) return key_code::extended(0x53);
-    return character;
-}
-
-int special_code(int glut_key) {
-    if (glut_key >= GLUT_KEY_F1 && glut_key <= GLUT_KEY_F10) return key_code::extended(0x3B + glut_key - GLUT_KEY_F1);
-    switch (glut_key) {
-        case GLUT_KEY_F11: return key_code::extended(0x85);
-        case GLUT_KEY_F12: return key_code::extended(0x86);
-        case GLUT_KEY_HOME: return key_code::extended(0x47);
-        case GLUT_KEY_UP: return key_code::extended(0x48);
-        case GLUT_KEY_PAGE_UP: return key_code::extended(0x49);
-        case GLUT_KEY_LEFT: return key_code::extended(0x4B);
-        case GLUT_KEY_RIGHT: return key_code::extended(0x4D);
-        case GLUT_KEY_END: return key_code::extended(0x4F);
-        case GLUT_KEY_DOWN: return key_code::extended(0x50);
-        case GLUT_KEY_PAGE_DOWN: return key_code::extended(0x51);
-        case GLUT_KEY_INSERT: return key_code::extended(0x52);
-        case GLUT_KEY_DELETE: return key_code::extended(0x53);  // the keypad's Delete
-        case GLUT_KEY_SHIFT_L:
-        case GLUT_KEY_SHIFT_R: return key_code::shift;
-        case GLUT_KEY_CTRL_L:
-        case GLUT_KEY_CTRL_R: return key_code::ctrl;
-        case GLUT_KEY_ALT_L:
-        case GLUT_KEY_ALT_R: return key_code::alt;
-        case GLUT_KEY_NUM_LOCK: return key_code::num_lock;
-        default: return 0;
-    }
-}
-
-}  // namespace keys
+// special_key_code takes FreeGLUT's key numbers.
+static_assert(special_key::f1 == GLUT_KEY_F1 && special_key::f10 == GLUT_KEY_F10 && special_key::f11 == GLUT_KEY_F11 &&
+              special_key::f12 == GLUT_KEY_F12 && special_key::left == GLUT_KEY_LEFT && special_key::up == GLUT_KEY_UP &&
+              special_key::right == GLUT_KEY_RIGHT && special_key::down == GLUT_KEY_DOWN &&
+              special_key::page_up == GLUT_KEY_PAGE_UP && special_key::page_down == GLUT_KEY_PAGE_DOWN &&
+              special_key::home == GLUT_KEY_HOME && special_key::end == GLUT_KEY_END &&
+              special_key::insert == GLUT_KEY_INSERT && special_key::num_lock == GLUT_KEY_NUM_LOCK &&
+              special_key::delete_key == GLUT_KEY_DELETE && special_key::shift_left == GLUT_KEY_SHIFT_L &&
+              special_key::shift_right == GLUT_KEY_SHIFT_R && special_key::ctrl_left == GLUT_KEY_CTRL_L &&
+              special_key::ctrl_right == GLUT_KEY_CTRL_R && special_key::alt_left == GLUT_KEY_ALT_L &&
+              special_key::alt_right == GLUT_KEY_ALT_R);
 
 namespace {
 
@@ -139,11 +105,11 @@ void keyboard_callback(unsigned char character, int, int) {
         // X folds several Ctrl keys into one character: ask the hook which
         // key this was and take what a PC keyboard gives for it.
         if (std::optional<CtrlPress> key = state->hook.take_ctrl_press(character, press))
-            produced = keys::ctrl_character(key->plain, key->enter, key->backspace);
+            produced = ctrl_character(key->plain, key->enter, key->backspace);
     } else {
         state->hook.poll(press, true);
     }
-    press(keys::character_code(produced, ctrl, (modifiers & GLUT_ACTIVE_SHIFT) != 0));
+    press(character_code(produced, ctrl, (modifiers & GLUT_ACTIVE_SHIFT) != 0));
 }
 
 void keyboard_up_callback(unsigned char, int, int) {
@@ -153,11 +119,11 @@ void keyboard_up_callback(unsigned char, int, int) {
 void special_callback(int key, int, int) {
     release_stale_modifiers(glutGetModifiers());
     state->hook.poll(press, true);
-    if (const int code = keys::special_code(key)) press(code);
+    if (const int code = special_key_code(key)) press(code);
 }
 
 void special_up_callback(int key, int, int) {
-    const int code = keys::special_code(key);
+    const int code = special_key_code(key);
     if (is_modifier_key(code)) state->platform->on_key_release(code);
 }
 

@@ -1,4 +1,5 @@
-// The key table, the key ring, the key-press path and the key poll.
+// The key table, the window's key translation, the key ring, the key-press
+// path and the key poll.
 #include "platform/platform.h"
 
 namespace morvane {
@@ -126,6 +127,48 @@ void push_key(KeyboardRing& ring, std::uint8_t character, std::uint8_t scan) {
 }  // namespace
 
 const std::array<KeyRecord, 512> key_table = make_key_table();
+
+int special_key_code(int key) {
+    if (key >= special_key::f1 && key <= special_key::f10) return key_code::extended(0x3B + key - special_key::f1);
+    switch (key) {
+        case special_key::f11: return key_code::extended(0x85);
+        case special_key::f12: return key_code::extended(0x86);
+        case special_key::home: return key_code::extended(0x47);
+        case special_key::up: return key_code::extended(0x48);
+        case special_key::page_up: return key_code::extended(0x49);
+        case special_key::left: return key_code::extended(0x4B);
+        case special_key::right: return key_code::extended(0x4D);
+        case special_key::end: return key_code::extended(0x4F);
+        case special_key::down: return key_code::extended(0x50);
+        case special_key::page_down: return key_code::extended(0x51);
+        case special_key::insert: return key_code::extended(0x52);
+        case special_key::delete_key: return key_code::extended(0x53);  // the keypad's Delete
+        case special_key::shift_left:
+        case special_key::shift_right: return key_code::shift;
+        case special_key::ctrl_left:
+        case special_key::ctrl_right: return key_code::ctrl;
+        case special_key::alt_left:
+        case special_key::alt_right: return key_code::alt;
+        case special_key::num_lock: return key_code::num_lock;
+        default: return 0;
+    }
+}
+
+int ctrl_character(unsigned char plain, bool enter, bool backspace) {
+    if (enter) return 10;
+    if (backspace) return 127;
+    if ((plain >= 'a' && plain <= 'z') || (plain >= 'A' && plain <= 'Z')) return (plain | 0x20) - 'a' + 1;
+    return plain;
+}
+
+int character_code(int character, bool ctrl, bool shift) {
+    if (ctrl) {
+        if (character == 10) return 13;
+        if (character >= 1 && character <= 26) return (shift ? 'A' : 'a') + character - 1;
+    }
+    if (character == 127) return key_code::extended(0x53);
+    return character;
+}
 
 void Platform::on_key_press(int code) {
     if (handle_control_key(code)) return;
