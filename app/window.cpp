@@ -43,8 +43,8 @@ struct WindowState {
 
     GLuint texture = 0;
     int texture_width = 0, texture_height = 0;
+    Frame frame;  // the latest frame taken
     int frame_width = 0, frame_height = 0;  // of the frame on the texture
-    std::uint64_t frame_serial = 0;
 
     bool window_closed = false;
     bool full_screen = false;
@@ -204,19 +204,10 @@ void follow_frame_size() {
 
 void display_callback() {
     apply_host_requests();
-    Platform& platform = *state->platform;
-    std::uint64_t serial;
-    {
-        std::lock_guard<std::mutex> lock(platform.frame.lock);
-        serial = platform.frame.latest.serial;
-    }
-    if (serial != state->frame_serial) {
-        const Frame frame = platform.latest_frame();
-        state->frame_serial = frame.serial;
-        if (frame.width > 0 && frame.height > 0 &&
-            frame.pixels.size() >= static_cast<std::size_t>(frame.width) * frame.height)
-            upload(frame);
-    }
+    Frame& frame = state->frame;
+    if (state->platform->take_frame_if_newer(frame) && frame.width > 0 && frame.height > 0 &&
+        frame.pixels.size() >= static_cast<std::size_t>(frame.width) * frame.height)
+        upload(frame);
     follow_frame_size();
 
     glClearColor(0, 0, 0, 1);

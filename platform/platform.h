@@ -95,7 +95,11 @@ public:
 
     // Housekeeping thread: the page through its palette into the latest frame.
     void build_frame();
-    // Main thread: a copy of the latest frame.
+    // Main thread, each redraw: copies the latest frame into the window's own
+    // `into` (reusing its storage) only when it is newer by serial; false and
+    // no copy when the window already has it.
+    bool take_frame_if_newer(Frame& into);
+    // Tests and tools: a copy of the latest frame.
     Frame latest_frame();
 
     // ---- Keyboard and line input (keyboard.cpp, line_input.cpp) ----
