@@ -65,6 +65,11 @@ void Platform::check_events(int step) {
     if (error_pending()) report_error(step);
 }
 
+bool Platform::stop_requested() const {
+    return (control.close_requested.load() & 1) != 0 || control.program_ended_flag.load() != 0 ||
+           control.stop_flag.load() != 0;
+}
+
 void Platform::raise_error(int number) {
     if (is_critical(number)) {
         // Nothing is closed first: the box, then the exit.

@@ -65,6 +65,11 @@ public:
     // Main thread: the window's close button.
     void request_close() { control.close_requested.fetch_or(1); }
 
+    // Any thread (a waiting message box, each time it polls): true once the
+    // close button, an ending key or answer asked for the shutdown, or it
+    // runs; the caller then stops waiting.
+    bool stop_requested() const;
+
     // Thread bodies (program entry starts them).
     void timer_thread_main();
     [[noreturn]] void housekeeping_thread_main();
