@@ -78,7 +78,7 @@ const Running& running_or_failed_start() {
 // and lock keys, so that what is held stays known (Alt for Alt+F4).
 bool passes_while_box_shown(int code) {
     if (is_modifier_key(code) || is_lock_key(code) || code == key_code::break_key) return true;
-    return code == key_code::extended(0x3E) && state->platform->modifiers.alt.load();
+    return code == key_code::extended(0x3E) && state->platform->modifier_held(key_code::alt);
 }
 
 void press(int code) {
@@ -91,9 +91,9 @@ void press(int code) {
 // corrects it, or every later key would count as held with Alt.
 void release_stale_modifiers(int held) {
     Platform& platform = *state->platform;
-    if (!(held & GLUT_ACTIVE_SHIFT) && platform.modifiers.shift.load()) platform.on_key_release(key_code::shift);
-    if (!(held & GLUT_ACTIVE_CTRL) && platform.modifiers.ctrl.load()) platform.on_key_release(key_code::ctrl);
-    if (!(held & GLUT_ACTIVE_ALT) && platform.modifiers.alt.load()) platform.on_key_release(key_code::alt);
+    if (!(held & GLUT_ACTIVE_SHIFT) && platform.modifier_held(key_code::shift)) platform.on_key_release(key_code::shift);
+    if (!(held & GLUT_ACTIVE_CTRL) && platform.modifier_held(key_code::ctrl)) platform.on_key_release(key_code::ctrl);
+    if (!(held & GLUT_ACTIVE_ALT) && platform.modifier_held(key_code::alt)) platform.on_key_release(key_code::alt);
 }
 
 void keyboard_callback(unsigned char character, int, int) {

@@ -102,7 +102,9 @@ std::array<KeyRecord, 512> make_key_table() {
     return table;
 }
 
-std::atomic<bool>& modifier_of(KeyModifiers& m, int code) {
+// The flag of a modifier code, in a KeyModifiers or a const one.
+template <typename Modifiers>
+auto& modifier_of(Modifiers& m, int code) {
     if (code == key_code::shift) return m.shift;
     if (code == key_code::ctrl) return m.ctrl;
     return m.alt;
@@ -215,6 +217,8 @@ void Platform::on_key_press(int code) {
 void Platform::on_key_release(int code) {
     if (is_modifier_key(code)) modifier_of(modifiers, code).store(false);
 }
+
+bool Platform::modifier_held(int code) const { return is_modifier_key(code) && modifier_of(modifiers, code).load(); }
 
 void Platform::sync_lock_keys() {
     const LockKeyStates states = host.lock_key_states();

@@ -111,6 +111,9 @@ public:
 
     void on_key_press(int code);    // main thread (and the lock-key sync)
     void on_key_release(int code);  // modifier and lock codes only
+    // Main thread (the window's key callbacks): whether the modifier `code`
+    // (Shift, Ctrl or Alt) counts as held; false for any other code.
+    bool modifier_held(int code) const;
     void sync_lock_keys();          // housekeeping: lock states from the host
     Text read_key();                // game thread; never waits
     void input_line(Text& variable);  // game thread; one text variable, newline flag set
