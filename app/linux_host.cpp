@@ -10,7 +10,6 @@
 #include <ctime>
 
 #include "app/message_box.h"
-#include "platform/platform.h"
 
 namespace morvane::app {
 
@@ -57,18 +56,12 @@ void LinuxHost::sleep_ms(std::int64_t ms) {
 
 void LinuxHost::yield() { sched_yield(); }
 
-bool LinuxHost::stop_requested() const {
-    if (platform_ == nullptr) return false;
-    const ControlWords& c = platform_->control;
-    return (c.close_requested.load() & 1) != 0 || c.program_ended_flag.load() != 0 || c.stop_flag.load() != 0;
-}
-
 BoxAnswer LinuxHost::show_message_box(const std::string& text, const std::string& caption, BoxType type) {
     boxes_shown_.fetch_add(1);
     // The game window stays usable meanwhile: a close or an ending key
     // there closes the box as No, so the shutdown is not kept waiting.
     const BoxAnswer answer =
-        run_message_box(text, caption, type, game_window_.load(), [this] { return stop_requested(); });
+        run_message_box(text, caption, type, game_window_.load(), stopping_);
     boxes_shown_.fetch_sub(1);
     return answer;
 }

@@ -5,15 +5,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/host.h"
 
 struct _XDisplay;
-
-namespace morvane {
-class Platform;
-}
 
 namespace morvane::app {
 
@@ -26,9 +24,10 @@ public:
     LinuxHost();
     ~LinuxHost() override;
 
-    // The platform whose control words a waiting message box watches, so a
-    // stop closes the box. Set once, before any thread starts.
-    void attach(Platform& platform) { platform_ = &platform; }
+    // What a waiting message box watches: once it holds, the box closes as
+    // No, so that the shutdown is not kept waiting. Set once, before any
+    // thread starts.
+    void close_boxes_when(std::function<bool()> stopping) { stopping_ = std::move(stopping); }
 
     std::int64_t elapsed_ms() override;
     std::int64_t wall_clock_second() override;
@@ -60,14 +59,11 @@ public:
     // How many full-screen switches were asked for since the last call.
     int take_full_screen_toggles() { return full_screen_toggles_.exchange(0); }
 
-    // True once the shutdown has been asked for by the window or a key.
-    bool stop_requested() const;
-
 private:
     _XDisplay* lock_key_display();
 
     std::int64_t start_ns_ = 0;
-    Platform* platform_ = nullptr;
+    std::function<bool()> stopping_ = [] { return false; };
     std::atomic<unsigned long> game_window_{0};
     std::atomic<int> boxes_shown_{0};
     std::atomic<std::uint64_t> size_request_{0};

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
 
     auto* platform = new Platform(*host);
     auto* state = new GameState();
-    host->attach(*platform);
+    host->close_boxes_when([platform] { return platform->stop_requested(); });
     platform->start_clock();
     take_key_states(*platform, *host);
     platform->empty_keyboard_ring();

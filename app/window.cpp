@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -19,70 +20,33 @@
 
 namespace morvane::app {
 
-namespace keys {
-
-int ctrl_character(unsigned char plain, bool enter, bool backspace) {
-    if (enter) return 10;
-    if (backspace) return 127;
-    if ((plain >= 'a' && plain <= 'z') || (plain >= 'A' && plain <= 'Z')) return (plain | 0x20) - 'a' + 1;
-    return plain;
-}
-
-int character_code(int character, bool ctrl, bool shift) {
-    if (ctrl) {
-        if (character == 10) return 13;
-        if (character >= 1 && character <= 26) return (shift ? 'A' : 'a') + character - 1;
-    }
-    if (character == 127) return key_code::extended(0x53);
-    return character;
-}
-
-int special_code(int glut_key) {
-    if (glut_key >= GLUT_KEY_F1 && glut_key <= GLUT_KEY_F10) return key_code::extended(0x3B + glut_key - GLUT_KEY_F1);
-    switch (glut_key) {
-        case GLUT_KEY_F11: return key_code::extended(0x85);
-        case GLUT_KEY_F12: return key_code::extended(0x86);
-        case GLUT_KEY_HOME: return key_code::extended(0x47);
-        case GLUT_KEY_UP: return key_code::extended(0x48);
-        case GLUT_KEY_PAGE_UP: return key_code::extended(0x49);
-        case GLUT_KEY_LEFT: return key_code::extended(0x4B);
-        case GLUT_KEY_RIGHT: return key_code::extended(0x4D);
-        case GLUT_KEY_END: return key_code::extended(0x4F);
-        case GLUT_KEY_DOWN: return key_code::extended(0x50);
-        case GLUT_KEY_PAGE_DOWN: return key_code::extended(0x51);
-        case GLUT_KEY_INSERT: return key_code::extended(0x52);
-        case GLUT_KEY_DELETE: return key_code::extended(0x53);  // the keypad's Delete
-        case GLUT_KEY_SHIFT_L:
-        case GLUT_KEY_SHIFT_R: return key_code::shift;
-        case GLUT_KEY_CTRL_L:
-        case GLUT_KEY_CTRL_R: return key_code::ctrl;
-        case GLUT_KEY_ALT_L:
-        case GLUT_KEY_ALT_R: return key_code::alt;
-        case GLUT_KEY_NUM_LOCK: return key_code::num_lock;
-        default: return 0;
-    }
-}
-
-}  // namespace keys
+// special_key_code takes FreeGLUT's key numbers.
+static_assert(special_key::f1 == GLUT_KEY_F1 && special_key::f10 == GLUT_KEY_F10 && special_key::f11 == GLUT_KEY_F11 &&
+              special_key::f12 == GLUT_KEY_F12 && special_key::left == GLUT_KEY_LEFT && special_key::up == GLUT_KEY_UP &&
+              special_key::right == GLUT_KEY_RIGHT && special_key::down == GLUT_KEY_DOWN &&
+              special_key::page_up == GLUT_KEY_PAGE_UP && special_key::page_down == GLUT_KEY_PAGE_DOWN &&
+              special_key::home == GLUT_KEY_HOME && special_key::end == GLUT_KEY_END &&
+              special_key::insert == GLUT_KEY_INSERT && special_key::num_lock == GLUT_KEY_NUM_LOCK &&
+              special_key::delete_key == GLUT_KEY_DELETE && special_key::shift_left == GLUT_KEY_SHIFT_L &&
+              special_key::shift_right == GLUT_KEY_SHIFT_R && special_key::ctrl_left == GLUT_KEY_CTRL_L &&
+              special_key::ctrl_right == GLUT_KEY_CTRL_R && special_key::alt_left == GLUT_KEY_ALT_L &&
+              special_key::alt_right == GLUT_KEY_ALT_R);
 
 namespace {
 
-bool is_modifier(int code) {
-    return code == key_code::shift || code == key_code::ctrl || code == key_code::alt || code == key_code::num_lock;
-}
-
 // Everything the callbacks share; FreeGLUT callbacks carry no user data.
+// Main thread only.
 struct WindowState {
     Platform* platform = nullptr;
     LinuxHost* host = nullptr;
-    bool window_created = false;
     KeyHook hook;
 
     GLuint texture = 0;
     int texture_width = 0, texture_height = 0;
+    Frame frame;  // the latest frame taken
     int frame_width = 0, frame_height = 0;  // of the frame on the texture
-    std::uint64_t frame_serial = 0;
 
+    bool window_closed = false;
     bool full_screen = false;
     int asked_width = 0, asked_height = 0;
     std::int64_t asked_at_ms = -1'000'000;
@@ -90,11 +54,31 @@ struct WindowState {
 
 WindowState* state = nullptr;
 
+// The program that a FreeGLUT error or a lost X connection ends, published
+// once the window exists. The X handler runs on whichever thread's
+// connection fails, so this is all it reads.
+struct Running {
+    Platform& platform;
+    LinuxHost& host;
+};
+std::atomic<const Running*> running_program{nullptr};
+
+// Before the window exists a failure is the failed start-up.
+const Running& running_or_failed_start() {
+    const Running* running = running_program.load();
+    if (running == nullptr) {
+        std::fflush(nullptr);
+        _exit(1);
+    }
+    return *running;
+}
+
 // While a message box waits no key reaches the game, except the ones that
-// end the program, so that they can still close the box.
+// end the program, so that they can still close the box, and the modifier
+// and lock keys, so that what is held stays known (Alt for Alt+F4).
 bool passes_while_box_shown(int code) {
-    if (is_modifier(code) || code == key_code::break_key) return true;
-    return code == key_code::extended(0x3E) && state->platform->modifiers.alt.load();
+    if (is_modifier_key(code) || is_lock_key(code) || code == key_code::break_key) return true;
+    return code == key_code::extended(0x3E) && state->platform->modifier_held(key_code::alt);
 }
 
 void press(int code) {
@@ -107,9 +91,9 @@ void press(int code) {
 // corrects it, or every later key would count as held with Alt.
 void release_stale_modifiers(int held) {
     Platform& platform = *state->platform;
-    if (!(held & GLUT_ACTIVE_SHIFT) && platform.modifiers.shift.load()) platform.on_key_release(key_code::shift);
-    if (!(held & GLUT_ACTIVE_CTRL) && platform.modifiers.ctrl.load()) platform.on_key_release(key_code::ctrl);
-    if (!(held & GLUT_ACTIVE_ALT) && platform.modifiers.alt.load()) platform.on_key_release(key_code::alt);
+    if (!(held & GLUT_ACTIVE_SHIFT) && platform.modifier_held(key_code::shift)) platform.on_key_release(key_code::shift);
+    if (!(held & GLUT_ACTIVE_CTRL) && platform.modifier_held(key_code::ctrl)) platform.on_key_release(key_code::ctrl);
+    if (!(held & GLUT_ACTIVE_ALT) && platform.modifier_held(key_code::alt)) platform.on_key_release(key_code::alt);
 }
 
 void keyboard_callback(unsigned char character, int, int) {
@@ -121,11 +105,11 @@ void keyboard_callback(unsigned char character, int, int) {
         // X folds several Ctrl keys into one character: ask the hook which
         // key this was and take what a PC keyboard gives for it.
         if (std::optional<CtrlPress> key = state->hook.take_ctrl_press(character, press))
-            produced = keys::ctrl_character(key->plain, key->enter, key->backspace);
+            produced = ctrl_character(key->plain, key->enter, key->backspace);
     } else {
         state->hook.poll(press, true);
     }
-    press(keys::character_code(produced, ctrl, (modifiers & GLUT_ACTIVE_SHIFT) != 0));
+    press(character_code(produced, ctrl, (modifiers & GLUT_ACTIVE_SHIFT) != 0));
 }
 
 void keyboard_up_callback(unsigned char, int, int) {
@@ -135,12 +119,12 @@ void keyboard_up_callback(unsigned char, int, int) {
 void special_callback(int key, int, int) {
     release_stale_modifiers(glutGetModifiers());
     state->hook.poll(press, true);
-    if (const int code = keys::special_code(key)) press(code);
+    if (const int code = special_key_code(key)) press(code);
 }
 
 void special_up_callback(int key, int, int) {
-    const int code = keys::special_code(key);
-    if (is_modifier(code)) state->platform->on_key_release(code);
+    const int code = special_key_code(key);
+    if (is_modifier_key(code)) state->platform->on_key_release(code);
 }
 
 void mouse_callback(int, int, int, int) {}
@@ -150,7 +134,10 @@ void wheel_callback(int, int, int, int) {}
 void reshape_callback(int width, int height) { glViewport(0, 0, width, height); }
 
 void close_callback() {
-    // The window stays; the housekeeping thread turns this into the stop.
+    // FreeGLUT destroys the window once this returns, while the housekeeping
+    // thread still runs the shutdown; a redraw timer due in the same pass of
+    // its loop must then call nothing that needs the window.
+    state->window_closed = true;
     state->platform->request_close();
 }
 
@@ -217,19 +204,10 @@ void follow_frame_size() {
 
 void display_callback() {
     apply_host_requests();
-    Platform& platform = *state->platform;
-    std::uint64_t serial;
-    {
-        std::lock_guard<std::mutex> lock(platform.frame.lock);
-        serial = platform.frame.latest.serial;
-    }
-    if (serial != state->frame_serial) {
-        const Frame frame = platform.latest_frame();
-        state->frame_serial = frame.serial;
-        if (frame.width > 0 && frame.height > 0 &&
-            frame.pixels.size() >= static_cast<std::size_t>(frame.width) * frame.height)
-            upload(frame);
-    }
+    Frame& frame = state->frame;
+    if (state->platform->take_frame_if_newer(frame) && frame.width > 0 && frame.height > 0 &&
+        frame.pixels.size() >= static_cast<std::size_t>(frame.width) * frame.height)
+        upload(frame);
     follow_frame_size();
 
     glClearColor(0, 0, 0, 1);
@@ -256,6 +234,7 @@ void display_callback() {
 }
 
 void frame_timer_callback(int) {
+    if (state->window_closed) return;
     glutPostRedisplay();
     state->hook.poll(press);
     state->host->sleep_ms(4);
@@ -269,12 +248,9 @@ void glut_error(const char* format, va_list arguments) {
     std::fputs("freeglut: ", stderr);
     std::vfprintf(stderr, format, arguments);
     std::fputc('\n', stderr);
-    if (state == nullptr || !state->window_created) {
-        std::fflush(nullptr);
-        _exit(1);
-    }
-    state->platform->request_close();
-    for (;;) state->host->sleep_ms(1000);
+    const Running& running = running_or_failed_start();
+    running.platform.request_close();
+    for (;;) running.host.sleep_ms(1000);
 }
 
 int quiet_x_error(Display* display, XErrorEvent* error) {
@@ -288,13 +264,10 @@ int quiet_x_error(Display* display, XErrorEvent* error) {
 // close; if the shutdown cannot finish (this thread may be the one it waits
 // for), end it here after a while.
 int lost_x_connection(Display*) {
-    if (state == nullptr || !state->window_created) {
-        std::fflush(nullptr);
-        _exit(1);
-    }
-    state->platform->request_close();
-    state->host->sleep_ms(3000);
-    state->host->exit_process(0);
+    const Running& running = running_or_failed_start();
+    running.platform.request_close();
+    running.host.sleep_ms(3000);
+    running.host.exit_process(0);
 }
 
 }  // namespace
@@ -312,8 +285,8 @@ void run_window(int argc, char** argv, Platform& platform, LinuxHost& host) {
     glutInitWindowSize(640, 400);
     if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) host.exit_process(1);
     glutCreateWindow("Untitled");
-    state->window_created = true;
-    XSetErrorHandler(quiet_x_error);
+    static const Running running{platform, host};
+    running_program.store(&running);
     const GLXDrawable window = glXGetCurrentDrawable();
     host.set_game_window(window);
 

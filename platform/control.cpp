@@ -35,13 +35,6 @@ bool is_critical(int number) {
            (number >= error::first_out_of_memory_copy && number <= error::last_out_of_memory_copy);
 }
 
-// Modifier and lock codes change key state that the key-press path must
-// still record, so they are never swallowed here.
-bool is_state_key(int code) {
-    return code == key_code::shift || code == key_code::ctrl || code == key_code::alt ||
-           code == key_code::caps_lock || code == key_code::num_lock || code == key_code::scroll_lock;
-}
-
 constexpr int key_f4 = key_code::extended(0x3E);
 constexpr int key_enter = 13;
 
@@ -69,6 +62,11 @@ void Platform::check_events(int step) {
         host.sleep_ms(10);
     }
     if (error_pending()) report_error(step);
+}
+
+bool Platform::stop_requested() const {
+    return (control.close_requested.load() & 1) != 0 || control.program_ended_flag.load() != 0 ||
+           control.stop_flag.load() != 0;
 }
 
 void Platform::raise_error(int number) {
@@ -150,7 +148,7 @@ bool Platform::handle_control_key(int code) {
         control.pause_flag.fetch_and(static_cast<std::uint8_t>(~1u));
         // The key ends the pause and reaches no ring; a modifier or lock key
         // goes on only to have its state recorded.
-        return !is_state_key(code);
+        return !is_modifier_key(code) && !is_lock_key(code);
     }
     if (code == key_enter && alt) {
         host.toggle_full_screen();

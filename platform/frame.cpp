@@ -109,9 +109,17 @@ void Platform::build_frame() {
     std::swap(frame.latest, out);
 }
 
-Frame Platform::latest_frame() {
+bool Platform::take_frame_if_newer(Frame& into) {
     std::lock_guard<std::mutex> lock(frame.lock);
-    return frame.latest;
+    if (frame.latest.serial <= into.serial) return false;
+    into = frame.latest;
+    return true;
+}
+
+Frame Platform::latest_frame() {
+    Frame copy;
+    take_frame_if_newer(copy);
+    return copy;
 }
 
 }  // namespace morvane

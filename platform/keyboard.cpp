@@ -1,4 +1,5 @@
-// The key table, the key ring, the key-press path and the key poll.
+// The key table, the window's key translation, the key ring, the key-press
+// path and the key poll.
 #include "platform/platform.h"
 
 namespace morvane {
@@ -101,13 +102,9 @@ std::array<KeyRecord, 512> make_key_table() {
     return table;
 }
 
-bool is_modifier(int code) { return code == key_code::shift || code == key_code::ctrl || code == key_code::alt; }
-
-bool is_lock(int code) {
-    return code == key_code::caps_lock || code == key_code::num_lock || code == key_code::scroll_lock;
-}
-
-std::atomic<bool>& modifier_of(KeyModifiers& m, int code) {
+// The flag of a modifier code, in a KeyModifiers or a const one.
+template <typename Modifiers>
+auto& modifier_of(Modifiers& m, int code) {
     if (code == key_code::shift) return m.shift;
     if (code == key_code::ctrl) return m.ctrl;
     return m.alt;
@@ -133,13 +130,55 @@ void push_key(KeyboardRing& ring, std::uint8_t character, std::uint8_t scan) {
 
 const std::array<KeyRecord, 512> key_table = make_key_table();
 
+int special_key_code(int key) {
+    if (key >= special_key::f1 && key <= special_key::f10) return key_code::extended(0x3B + key - special_key::f1);
+    switch (key) {
+        case special_key::f11: return key_code::extended(0x85);
+        case special_key::f12: return key_code::extended(0x86);
+        case special_key::home: return key_code::extended(0x47);
+        case special_key::up: return key_code::extended(0x48);
+        case special_key::page_up: return key_code::extended(0x49);
+        case special_key::left: return key_code::extended(0x4B);
+        case special_key::right: return key_code::extended(0x4D);
+        case special_key::end: return key_code::extended(0x4F);
+        case special_key::down: return key_code::extended(0x50);
+        case special_key::page_down: return key_code::extended(0x51);
+        case special_key::insert: return key_code::extended(0x52);
+        case special_key::delete_key: return key_code::extended(0x53);  // the keypad's Delete
+        case special_key::shift_left:
+        case special_key::shift_right: return key_code::shift;
+        case special_key::ctrl_left:
+        case special_key::ctrl_right: return key_code::ctrl;
+        case special_key::alt_left:
+        case special_key::alt_right: return key_code::alt;
+        case special_key::num_lock: return key_code::num_lock;
+        default: return 0;
+    }
+}
+
+int ctrl_character(unsigned char plain, bool enter, bool backspace) {
+    if (enter) return 10;
+    if (backspace) return 127;
+    if ((plain >= 'a' && plain <= 'z') || (plain >= 'A' && plain <= 'Z')) return (plain | 0x20) - 'a' + 1;
+    return plain;
+}
+
+int character_code(int character, bool ctrl, bool shift) {
+    if (ctrl) {
+        if (character == 10) return 13;
+        if (character >= 1 && character <= 26) return (shift ? 'A' : 'a') + character - 1;
+    }
+    if (character == 127) return key_code::extended(0x53);
+    return character;
+}
+
 void Platform::on_key_press(int code) {
     if (handle_control_key(code)) return;
-    if (is_modifier(code)) {
+    if (is_modifier_key(code)) {
         modifier_of(modifiers, code).store(true);
         return;
     }
-    if (is_lock(code)) {
+    if (is_lock_key(code)) {
         std::atomic<bool>& lock = lock_of(modifiers, code);
         lock.store(!lock.load());  // the housekeeping sync corrects it from the system
         return;
@@ -176,8 +215,10 @@ void Platform::on_key_press(int code) {
 }
 
 void Platform::on_key_release(int code) {
-    if (is_modifier(code)) modifier_of(modifiers, code).store(false);
+    if (is_modifier_key(code)) modifier_of(modifiers, code).store(false);
 }
+
+bool Platform::modifier_held(int code) const { return is_modifier_key(code) && modifier_of(modifiers, code).load(); }
 
 void Platform::sync_lock_keys() {
     const LockKeyStates states = host.lock_key_states();

@@ -1,5 +1,6 @@
 #pragma once
-// The key ring, the key table and the codes that reach on_key_press.
+// The key ring, the key table, the codes that reach on_key_press and how
+// the window turns its keys into them.
 
 #include <array>
 #include <atomic>
@@ -21,6 +22,43 @@ constexpr int scroll_lock = 0x10006;
 constexpr int pause = 0x10007;
 constexpr int break_key = 0x10008;
 }  // namespace key_code
+
+// Shift, Ctrl and Alt: they count while held.
+constexpr bool is_modifier_key(int code) {
+    return code == key_code::shift || code == key_code::ctrl || code == key_code::alt;
+}
+
+// Caps Lock, Num Lock and Scroll Lock: each press turns one on or off.
+constexpr bool is_lock_key(int code) {
+    return code == key_code::caps_lock || code == key_code::num_lock || code == key_code::scroll_lock;
+}
+
+// The numbers that the window library (FreeGLUT) gives the keys without a
+// character; the window checks them against its header.
+namespace special_key {
+constexpr int f1 = 1, f10 = 10, f11 = 11, f12 = 12;
+constexpr int left = 100, up = 101, right = 102, down = 103;
+constexpr int page_up = 104, page_down = 105, home = 106, end = 107, insert = 108;
+constexpr int num_lock = 109, delete_key = 111;
+constexpr int shift_left = 112, shift_right = 113, ctrl_left = 114, ctrl_right = 115;
+constexpr int alt_left = 116, alt_right = 117;
+}  // namespace special_key
+
+// The code for on_key_press of a key without a character, or 0 for one the
+// game never sees.
+int special_key_code(int key);
+
+// What a PC keyboard gives for a key pressed with Ctrl: a letter its
+// control byte 1 to 26, Enter 10, Backspace 127, any other key its own
+// character. `plain` is the key's character without Ctrl.
+int ctrl_character(unsigned char plain, bool enter, bool backspace);
+
+// The code for on_key_press of a character key; on_key_press applies the
+// held Ctrl itself. `character` is what the key gives with Shift and the
+// locks applied, and with Ctrl what ctrl_character gives: then a control
+// byte goes back to its letter (a capital with Shift) and 10 to Enter.
+// 127 becomes the extended Delete.
+int character_code(int character, bool ctrl, bool shift);
 
 // One record of the key table. A value of 0 gives no key; 256 or more gives
 // the extended key value / 256; below 256 a character.

@@ -63,6 +63,11 @@ public:
     // Main thread: the window's close button.
     void request_close() { control.close_requested.fetch_or(1); }
 
+    // Any thread (a waiting message box, each time it polls): true once the
+    // close button, an ending key or answer asked for the shutdown, or it
+    // runs; the caller then stops waiting.
+    bool stop_requested() const;
+
     // Thread bodies (program entry starts them).
     void timer_thread_main();
     [[noreturn]] void housekeeping_thread_main();
@@ -91,13 +96,20 @@ public:
 
     // Housekeeping thread: the page through its palette into the latest frame.
     void build_frame();
-    // Main thread: a copy of the latest frame.
+    // Main thread, each redraw: copies the latest frame into the window's own
+    // `into` (reusing its storage) only when it is newer by serial; false and
+    // no copy when the window already has it.
+    bool take_frame_if_newer(Frame& into);
+    // Tests and tools: a copy of the latest frame.
     Frame latest_frame();
 
     // ---- Keyboard and line input (keyboard.cpp, line_input.cpp) ----
 
     void on_key_press(int code);    // main thread (and the lock-key sync)
     void on_key_release(int code);  // modifier and lock codes only
+    // Main thread (the window's key callbacks): whether the modifier `code`
+    // (Shift, Ctrl or Alt) counts as held; false for any other code.
+    bool modifier_held(int code) const;
     void sync_lock_keys();          // housekeeping: lock states from the host
     Text read_key();                // game thread; never waits
     void input_line(Text& variable);  // game thread; one text variable, newline flag set

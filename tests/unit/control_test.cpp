@@ -272,6 +272,23 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Letter", 'q', false, false, false, false, false, 0, 0}),
     [](const ::testing::TestParamInfo<KeyCase>& key) { return std::string(key.param.name); });
 
+// What a waiting message box asks: the close button, the program's end
+// and the stop each count; a pause or a pending error do not.
+TEST_F(ControlTest, StopIsRequestedByTheCloseTheEndOrTheStop) {
+    p.control.pause_flag = 1;
+    p.raise_error(52);
+    EXPECT_FALSE(p.stop_requested());
+    p.request_close();
+    EXPECT_TRUE(p.stop_requested());
+
+    Platform ended{host};
+    ended.control.program_ended_flag = 1;
+    EXPECT_TRUE(ended.stop_requested());
+    Platform stopping{host};
+    stopping.control.stop_flag = 1;
+    EXPECT_TRUE(stopping.stop_requested());
+}
+
 // ---- Threads' bodies, one at a time ----
 
 TEST_F(ControlTest, TimerPollsEveryMillisecondAndSetsItsBitAtTheStop) {

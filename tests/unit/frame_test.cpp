@@ -64,6 +64,35 @@ TEST_F(Frames, LaterBuildsFollowThePage) {
     EXPECT_EQ(p.latest_frame().pixels[10 * 640 + 300], 0u);
 }
 
+// The window's side: a copy into its own buffer, and none while the frame
+// it has is still the latest.
+TEST_F(Frames, OnlyANewerFrameIsTaken) {
+    Frame window;
+    EXPECT_FALSE(p.take_frame_if_newer(window));  // nothing built yet
+    EXPECT_TRUE(window.pixels.empty());
+    p.draw_line(0, 10, 639, 10, 12);
+    p.build_frame();
+    ASSERT_TRUE(p.take_frame_if_newer(window));
+    EXPECT_EQ(window.serial, 1u);
+    EXPECT_EQ(window.width, 640);
+    EXPECT_EQ(window.height, 350);
+    EXPECT_EQ(window.pixels[10 * 640 + 300], 0xFF5555u);
+
+    window.pixels[0] = 0x123456;  // would be overwritten by a copy
+    p.clear_screen();             // the page changes, the frame not until it is built
+    EXPECT_FALSE(p.take_frame_if_newer(window));
+    EXPECT_EQ(window.pixels[0], 0x123456u);
+
+    const std::uint32_t* storage = window.pixels.data();
+    p.build_frame();
+    ASSERT_TRUE(p.take_frame_if_newer(window));
+    EXPECT_EQ(window.serial, 2u);
+    EXPECT_EQ(window.pixels[0], 0u);
+    EXPECT_EQ(window.pixels[10 * 640 + 300], 0u);
+    EXPECT_EQ(window.pixels.data(), storage);  // no new buffer for a frame of the same size
+    EXPECT_FALSE(p.take_frame_if_newer(window));
+}
+
 TEST_F(Frames, TakeThePageSize) {
     p.make_text_screen();
     p.build_frame();

@@ -141,6 +141,20 @@ TEST_F(Keyboard, ModifierAndLockCodesPushNothing) {
     EXPECT_EQ(key_with('b', plain), "b");
 }
 
+TEST_F(Keyboard, AModifierCountsAsHeldFromItsPressToItsRelease) {
+    const int modifiers[] = {key_code::shift, key_code::ctrl, key_code::alt};
+    for (int m : modifiers) {
+        p.on_key_press(m);
+        for (int other : modifiers) EXPECT_EQ(p.modifier_held(other), other == m) << m << " held, " << other;
+        p.on_key_release(m);
+        EXPECT_FALSE(p.modifier_held(m)) << m;
+    }
+    // A lock that is on is not a held modifier.
+    p.on_key_press(key_code::caps_lock);
+    EXPECT_TRUE(p.modifiers.caps_lock.load());
+    EXPECT_FALSE(p.modifier_held(key_code::caps_lock));
+}
+
 TEST_F(Keyboard, LockStatesFollowTheSystem) {
     host.locks = {true, false, true};
     p.sync_lock_keys();
