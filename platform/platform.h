@@ -84,7 +84,6 @@ public:
     void set_color(std::int64_t foreground);
     void locate_cursor(std::int64_t row, std::int64_t column);
     void fit_on_line(const Text& item);
-    void put_pixel(int x, int y, int colour);
     void print_text(const Text& text, bool newline);
     static Text number_to_text(float x);
 

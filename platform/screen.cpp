@@ -137,11 +137,6 @@ void Platform::fit_on_line(const Text& item) {
     if (end > static_cast<std::uint64_t>(page.width)) new_line();
 }
 
-void Platform::put_pixel(int x, int y, int colour) {
-    std::lock_guard<std::mutex> lock(page_lock);
-    screen_page.pixels[static_cast<std::size_t>(y) * screen_page.width + x] = static_cast<std::uint8_t>(colour & 15);
-}
-
 TextCursor Platform::text_cursor() const {
     return TextCursor{screen_page.cursor_row, screen_page.cursor_column, screen_page.pending_wrap};
 }

@@ -32,10 +32,10 @@ TEST_F(Frames, EveryColourGoesThroughThePalette) {
     // Colour c at x = c on row 0 and at x = 639 - c on row 349 (odd and even
     // positions both), and one in the middle.
     for (int c = 0; c < 16; ++c) {
-        p.put_pixel(c, 0, c);
-        p.put_pixel(639 - c, 349, c);
+        p.draw_line(c, 0, c, 0, c);
+        p.draw_line(639 - c, 349, 639 - c, 349, c);
     }
-    p.put_pixel(321, 175, 6);
+    p.draw_line(321, 175, 321, 175, 6);
     p.build_frame();
     const Frame f = p.latest_frame();
     ASSERT_EQ(f.width, 640);

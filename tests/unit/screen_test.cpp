@@ -31,8 +31,7 @@ protected:
     }
     // Fills every pixel of a text row with one colour, as a figure would.
     void paint_row(int r, int colour) {
-        for (int y = (r - 1) * 14; y < r * 14; ++y)
-            for (int x = 0; x < 640; ++x) p.put_pixel(x, y, colour);
+        for (int y = (r - 1) * 14; y < r * 14; ++y) p.draw_line(0, y, 639, y, colour);
     }
     bool row_is(int r, int colour) {
         for (int y = (r - 1) * 14; y < r * 14; ++y)
@@ -283,7 +282,7 @@ TEST_F(Screen, ColoursAreMaskedToFourBits) {
     page().background = 0x21;
     p.print_text("\xDB", false);  // full block: every pixel ink
     EXPECT_EQ(page().pixel(0, 5), 0xC);
-    p.put_pixel(5, 100, 0x3F);
+    p.draw_line(5, 100, 5, 100, 0x3F);
     EXPECT_EQ(page().pixel(5, 100), 0xF);
 }
 
