@@ -96,7 +96,7 @@ struct Game {
         check(step);
         p.input_line(variable);
         check(step);
-        if (p.control.stop_flag.load() != 0) p.halt_game_thread();
+        if (p.stop_flag_set()) p.halt_game_thread();
     }
 
     static constexpr std::int64_t save_file_number = 1;

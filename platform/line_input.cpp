@@ -101,7 +101,7 @@ private:
                 p_.host.sleep_ms(10);
                 key = p_.read_key();
             }
-            if (p_.control.stop_flag.load() != 0) return std::nullopt;
+            if (p_.stop_flag_set()) return std::nullopt;
             if (key.size() == 1) return key;
         }
     }

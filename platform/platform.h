@@ -35,8 +35,13 @@ public:
     // Game thread, after an action when event_flag is set: pause, stop and
     // the error dialog take effect here. May not return (a stop).
     void check_events(int step);
+    // Game thread, after every action: whether the event check is due.
     bool event_flag_set() const { return control.event_flag.load(std::memory_order_relaxed) != 0; }
+    // Game thread, first thing of every operation: while an error waits for
+    // its dialog, operations do nothing and tests count as true.
     bool error_pending() const { return control.pending_error.load(std::memory_order_relaxed) != 0; }
+    // Game thread (the line input and its step): set once the shutdown has begun.
+    bool stop_flag_set() const { return control.stop_flag.load() != 0; }
 
     // Any thread: a critical number shows its box and exits at once;
     // otherwise the first error waits to be reported.
@@ -68,7 +73,10 @@ public:
     // runs; the caller then stops waiting.
     bool stop_requested() const;
 
-    // Thread bodies (program entry starts them).
+    // Program entry starts these on threads of their own: the timer waits
+    // for the stop; the housekeeping pass builds frames, plays the tune
+    // stream, syncs the lock keys and runs the shutdown, which ends the
+    // process.
     void timer_thread_main();
     [[noreturn]] void housekeeping_thread_main();
 
@@ -77,18 +85,36 @@ public:
     void observe_event_checks(std::function<void(int)> observer);
 
     // ---- Screen and text (screen.cpp) ----
+    // Game thread, apart from make_text_screen. The page is the game
+    // thread's; the frame builder only copies it under page_lock.
 
-    void make_text_screen();  // start-up: the 80 x 25 text screen, before the game thread
+    // Start-up, before the threads: the 80 x 25 text screen of 8 x 16 cells.
+    void make_text_screen();
+    // Step 1: mode 9's empty 640 x 350 page replaces the page while the frame
+    // builder waits; the window follows its size. Any other mode raises 5.
     void set_screen_mode(int mode);
+    // The page in the background colour, the text cursor at the view's top
+    // left and the graphics cursor in the middle.
     void clear_screen();
+    // The colour of the text that follows, 0 to 15; any other raises 5.
     void set_color(std::int64_t foreground);
+    // The text cursor to a row of the view (or the last row) and a column;
+    // anywhere else raises 5 and leaves it.
     void locate_cursor(std::int64_t row, std::int64_t column);
+    // Before each item of a print: a line end first when the item would run
+    // past the right edge of a row it does not start.
     void fit_on_line(const Text& item);
+    // The text at the cursor, control bytes included, wrapping at column 80
+    // and scrolling the view; `newline` ends the line.
     void print_text(const Text& text, bool newline);
+    // Any thread: how a print shows a number (" 5", "-2.5", " 1E+07").
     static Text number_to_text(float x);
 
     // ---- Lines (lines.cpp) ----
 
+    // Game thread: a solid line between the rounded ends, clipped to the
+    // page; the graphics cursor ends on the second. On the text screen it
+    // raises 5.
     void draw_line(float x1, float y1, float x2, float y2, int colour);
 
     // ---- Frames (frame.cpp) ----
@@ -104,41 +130,78 @@ public:
 
     // ---- Keyboard and line input (keyboard.cpp, line_input.cpp) ----
 
-    void on_key_press(int code);    // main thread (and the lock-key sync)
-    void on_key_release(int code);  // modifier and lock codes only
+    // Main thread (the window's key callbacks, and start-up for the held
+    // modifiers): the control keys, then modifier and lock state, then at
+    // most one key into the ring; a full ring drops it.
+    void on_key_press(int code);
+    // Main thread: a released Shift, Ctrl or Alt stops counting as held;
+    // other codes are ignored.
+    void on_key_release(int code);
     // Main thread (the window's key callbacks): whether the modifier `code`
     // (Shift, Ctrl or Alt) counts as held; false for any other code.
     bool modifier_held(int code) const;
-    void sync_lock_keys();          // housekeeping: lock states from the host
-    Text read_key();                // game thread; never waits
-    void input_line(Text& variable);  // game thread; one text variable, newline flag set
+    // Housekeeping pass and start-up: the lock states as the host has them.
+    void sync_lock_keys();
+    // Game thread, each poll: the next key string, or "" when none waits or
+    // an error is pending. Yields once; never waits.
+    Text read_key();
+    // Game thread (steps 18 and 26): the line editor, until Enter or a stop;
+    // the variable then holds the value of the last accepted text.
+    void input_line(Text& variable);
+    // Start-up, before the game thread: no key waits.
     void empty_keyboard_ring();
 
     // ---- Binary files (files.cpp) ----
+    // Game thread. A failure raises its error; a pending error skips them.
 
+    // The file `name` (created when missing, never truncated) under
+    // `number`, for reading and writing where the system allows.
     void open_file(const Text& name, std::int64_t number);
+    // The view's bytes from the 1-based byte `position` on; past the end
+    // of the file they are zeros.
     void get_bytes(std::int64_t number, std::int64_t position, ByteView view);
+    // The view's bytes at `position`, in one write.
     void put_bytes(std::int64_t number, std::int64_t position, ByteView view);
+    // Frees the number; one that is not open is passed over.
     void close_file(std::int64_t number);
+    // end_program and the shutdown, once the game thread has halted: every
+    // file, even while an error is pending.
     void close_all_files();
+    // Any thread: a Number as a file position, nearest with ties to even;
+    // NaN and huge values give the lowest integer, a bad record number.
     static std::int64_t round_to_integer(float x);
 
     // ---- Clock and random numbers (clock.cpp) ----
 
+    // Start-up, before the game thread: the time of day at the next turn of
+    // the wall-clock second, against which elapsed time then counts.
     void start_clock();
+    // Any thread: milliseconds since the process started.
     std::int64_t elapsed_ms();
+    // Game thread, the reseed of every draw: the time of day in seconds, in
+    // steps of the PC clock's 18.2 ticks a second; 0 while an error is pending.
     float seconds_since_midnight();
+    // Game thread: the generator takes bits of x, keeping its low byte.
     void seed_random(double x);
+    // Game thread: the generator's next value, in [0, 1).
     float random_unit();
+    // Any thread: floor, as a float.
     static float floor_single(float x);
 
     // ---- Tune player (tune.cpp) ----
 
+    // Game thread (victory): renders the whole tune into the tune stream and,
+    // in the foreground mode, waits until a little before it ends, with
+    // event checks. A malformed text raises 5.
     void play_music(const Text& text);
-    void audio_output_step();  // housekeeping thread
-    void close_audio();        // shutdown: the current OpenAL context and device
+    // Housekeeping pass: the tune stream's blocks to the OpenAL source.
+    void audio_output_step();
+    // Shutdown: the current OpenAL context and device.
+    void close_audio();
 
     // ---- State ----
+    // The platform's own; tests read it. The game and the window use the
+    // operations above.
 
     Host& host;
     ControlWords control;
