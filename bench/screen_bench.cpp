@@ -128,13 +128,32 @@ void BM_ThousandSlantedLines(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandSlantedLines)->UseManualTime();
 
+// A page that changes at every build: one pixel, then the whole frame.
 void BM_BuildFrame(benchmark::State& state) {
     Page page;
     for (int y = 0; y < 350; ++y) page.p.draw_line(0, static_cast<float>(y), 639, static_cast<float>(y), y % 16);
     Buffers memory(frame_bytes);
-    measure(state, [&] { page.p.build_frame(); }, [&] { memory.copy(); });
+    int colour = 0;
+    measure(
+        state,
+        [&] {
+            page.p.draw_line(639, 349, 639, 349, ++colour);
+            page.p.build_frame();
+        },
+        [&] { memory.copy(); });
 }
 BENCHMARK(BM_BuildFrame)->UseManualTime();
+
+// A page that stands still: its copy and the comparison that finds it
+// unchanged, against a copy of the page's bytes.
+void BM_BuildFrameUnchanged(benchmark::State& state) {
+    Page page;
+    for (int y = 0; y < 350; ++y) page.p.draw_line(0, static_cast<float>(y), 639, static_cast<float>(y), y % 16);
+    page.p.build_frame();
+    Buffers memory(page_bytes);
+    measure(state, [&] { page.p.build_frame(); }, [&] { memory.copy(); });
+}
+BENCHMARK(BM_BuildFrameUnchanged)->UseManualTime();
 
 // The main thread's side: its copy of the latest frame.
 void BM_LatestFrame(benchmark::State& state) {

@@ -97,6 +97,9 @@ void Platform::build_frame() {
         std::memcpy(frame.page_copy.data(), screen_page.pixels.data(), screen_page.pixels.size());
         frame.palette_copy = screen_page.palette;
     }
+    const bool unchanged = frame.latest.serial != 0 && width == frame.built_width && height == frame.built_height &&
+                           frame.palette_copy == frame.built_palette && frame.page_copy == frame.built_page;
+    if (unchanged) return;
     const std::size_t count = std::min(frame.page_copy.size(), static_cast<std::size_t>(width) * height);
     Frame& out = frame.building;
     out.width = width;
@@ -104,9 +107,15 @@ void Platform::build_frame() {
     out.pixels.resize(count);
     palette_convert(frame.page_copy.data(), out.pixels.data(), count, frame.palette_copy);
 
-    std::lock_guard<std::mutex> lock(frame.lock);
-    out.serial = frame.latest.serial + 1;
-    std::swap(frame.latest, out);
+    {
+        std::lock_guard<std::mutex> lock(frame.lock);
+        out.serial = frame.latest.serial + 1;
+        std::swap(frame.latest, out);
+    }
+    std::swap(frame.built_page, frame.page_copy);
+    frame.built_palette = frame.palette_copy;
+    frame.built_width = width;
+    frame.built_height = height;
 }
 
 bool Platform::take_frame_if_newer(Frame& into) {

@@ -10,6 +10,7 @@ namespace morvane {
 
 struct Rgb {
     std::uint8_t r, g, b;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 // The EGA 64-colour table: entry n has 0xAA for each primary bit and 0x55

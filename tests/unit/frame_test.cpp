@@ -93,6 +93,32 @@ TEST_F(Frames, OnlyANewerFrameIsTaken) {
     EXPECT_FALSE(p.take_frame_if_newer(window));
 }
 
+// A build from the page as it stood at the last build publishes nothing: a
+// screen that stands still costs the window no copy.
+TEST_F(Frames, AnUnchangedPageGivesNoNewFrame) {
+    Frame window;
+    p.build_frame();
+    ASSERT_TRUE(p.take_frame_if_newer(window));
+    p.build_frame();
+    EXPECT_FALSE(p.take_frame_if_newer(window));
+    EXPECT_EQ(p.latest_frame().serial, 1u);
+
+    p.draw_line(639, 349, 639, 349, 3);  // the page's last pixel
+    p.build_frame();
+    ASSERT_TRUE(p.take_frame_if_newer(window));
+    EXPECT_EQ(window.pixels[349 * 640 + 639], 0x00AAAAu);
+    p.draw_line(639, 349, 639, 349, 0);  // back as at the first build
+    p.build_frame();
+    ASSERT_TRUE(p.take_frame_if_newer(window));
+    EXPECT_EQ(window.serial, 3u);
+    EXPECT_EQ(window.pixels[349 * 640 + 639], 0u);
+
+    p.make_text_screen();  // as black, but of another size
+    p.build_frame();
+    ASSERT_TRUE(p.take_frame_if_newer(window));
+    EXPECT_EQ(window.height, 400);
+}
+
 TEST_F(Frames, TakeThePageSize) {
     p.make_text_screen();
     p.build_frame();
