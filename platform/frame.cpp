@@ -97,7 +97,8 @@ void Platform::build_frame() {
         std::memcpy(frame.page_copy.data(), screen_page.pixels.data(), screen_page.pixels.size());
         frame.palette_copy = screen_page.palette;
     }
-    const bool unchanged = frame.latest.serial != 0 && width == frame.built_width && height == frame.built_height &&
+    // `latest` is written by this thread alone, so reading it needs no lock.
+    const bool unchanged = frame.latest.serial != 0 && width == frame.latest.width && height == frame.latest.height &&
                            frame.palette_copy == frame.built_palette && frame.page_copy == frame.built_page;
     if (unchanged) return;
     const std::size_t count = std::min(frame.page_copy.size(), static_cast<std::size_t>(width) * height);
@@ -114,8 +115,6 @@ void Platform::build_frame() {
     }
     std::swap(frame.built_page, frame.page_copy);
     frame.built_palette = frame.palette_copy;
-    frame.built_width = width;
-    frame.built_height = height;
 }
 
 bool Platform::take_frame_if_newer(Frame& into) {

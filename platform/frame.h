@@ -28,12 +28,11 @@ struct FrameExchange {
     std::array<Rgb, 16> palette_copy{};
     Frame building;
 
-    // What `latest` was built from (housekeeping thread only): the same page
-    // again publishes no frame, so a screen that stands still costs the
-    // window no copy and no upload.
+    // The page and palette that `latest` was built from (housekeeping thread
+    // only): the same page again publishes no frame, so a screen that stands
+    // still costs the window no copy and no upload.
     std::vector<std::uint8_t> built_page;
     std::array<Rgb, 16> built_palette{};
-    int built_width = 0, built_height = 0;
 };
 
 // Page pixels (their low 4 bits) through the palette into 0x00RRGGBB.

@@ -54,7 +54,7 @@ public:
             const std::optional<Text> key = wait_for_key();
             if (!key) return;
             remove_cursor();
-            if (!handle(static_cast<std::uint8_t>((*key)[0]), *key)) return;
+            if (!handle(*key)) return;
         }
     }
 
@@ -107,8 +107,8 @@ private:
     }
 
     // False when the line is done.
-    bool handle(std::uint8_t b, const Text& key) {
-        switch (b) {
+    bool handle(const Text& key) {
+        switch (static_cast<std::uint8_t>(key[0])) {
         case 7:
             p_.print_text(key, false);  // its pause; nothing is added
             break;
