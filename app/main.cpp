@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <string>
 #include <thread>
 
@@ -45,6 +46,9 @@ void take_key_states(Platform& platform, app::LinuxHost& host) {
 int main(int argc, char** argv) {
     // Four threads talk to the X server, each on a connection of its own.
     XInitThreads();
+    // A write that meets an X server just gone must fail and reach the
+    // lost-connection handler, not end the process by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     // Never freed: the process ends by an exit from some thread while the
     // others still use these.
     auto* host = new app::LinuxHost();

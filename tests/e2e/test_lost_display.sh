@@ -15,6 +15,11 @@ export DISPLAY=$own
 start_game
 game_window
 wait_for_row "$window" 3 "2 - new game"
+# A write can meet the server between its last poll and its exit; that write
+# must fail with EPIPE and reach the handler. The race is rare, so the
+# program's signal mask is checked too: SIGPIPE (bit 13) is ignored.
+sigign=$(awk '/^SigIgn:/ { print $2 }' "/proc/$game_pid/status")
+(( 0x$sigign & (1 << 12) )) || fail "SIGPIPE is not ignored (SigIgn $sigign)"
 kill "$own_xvfb"
 expect_exit 0 20
 echo "PASS"
