@@ -57,15 +57,11 @@ WindowState* state = nullptr;
 // The program that a FreeGLUT error or a lost X connection ends, published
 // once the window exists. The X handler runs on whichever thread's
 // connection fails, so this is all it reads.
-struct Running {
-    Platform& platform;
-    LinuxHost& host;
-};
-std::atomic<const Running*> running_program{nullptr};
+std::atomic<Platform*> running_program{nullptr};
 
 // Before the window exists a failure is the failed start-up.
-const Running& running_or_failed_start() {
-    const Running* running = running_program.load();
+Platform& running_or_failed_start() {
+    Platform* running = running_program.load();
     if (running == nullptr) {
         std::fflush(nullptr);
         _exit(1);
@@ -248,9 +244,7 @@ void glut_error(const char* format, va_list arguments) {
     std::fputs("freeglut: ", stderr);
     std::vfprintf(stderr, format, arguments);
     std::fputc('\n', stderr);
-    const Running& running = running_or_failed_start();
-    running.platform.request_close();
-    for (;;) running.host.sleep_ms(1000);
+    running_or_failed_start().display_lost();
 }
 
 int quiet_x_error(Display* display, XErrorEvent* error) {
@@ -261,14 +255,8 @@ int quiet_x_error(Display* display, XErrorEvent* error) {
 }
 
 // A lost X connection: the window is gone, so the program ends as on a
-// close; if the shutdown cannot finish (this thread may be the one it waits
-// for), end it here after a while.
-int lost_x_connection(Display*) {
-    const Running& running = running_or_failed_start();
-    running.platform.request_close();
-    running.host.sleep_ms(3000);
-    running.host.exit_process(0);
-}
+// close. Xlib ends the process itself if this returns.
+int lost_x_connection(Display*) { running_or_failed_start().display_lost(); }
 
 }  // namespace
 
@@ -285,8 +273,7 @@ void run_window(int argc, char** argv, Platform& platform, LinuxHost& host) {
     glutInitWindowSize(640, 400);
     if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) host.exit_process(1);
     glutCreateWindow("Untitled");
-    static const Running running{platform, host};
-    running_program.store(&running);
+    running_program.store(&platform);
     const GLXDrawable window = glXGetCurrentDrawable();
     host.set_game_window(window);
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <new>
+#include <thread>
 #include <utility>
 
 namespace morvane {
@@ -118,6 +119,7 @@ void Platform::report_error(int step) {
 void Platform::halt_game_thread() { throw GameThreadHalted{}; }
 
 void Platform::game_thread_entry(const std::function<void()>& body) {
+    control.game_thread.store(std::this_thread::get_id());
     try {
         body();
         // Past the last step stands the end of the program.
@@ -127,8 +129,25 @@ void Platform::game_thread_entry(const std::function<void()>& body) {
         // The game's storage could not grow: the out-of-memory box and exit.
         raise_error(error::out_of_memory);
     }
+    rest_as_halted();
+}
+
+void Platform::rest_as_halted() {
     control.exit_bits.fetch_or(1);
     while (control.stop_flag.load() == 0) host.sleep_ms(16);
+    for (;;) host.sleep_ms(16);
+}
+
+void Platform::display_lost() {
+    request_close();
+    const std::thread::id self = std::this_thread::get_id();
+    if (self == control.housekeeping_thread.load()) shut_down();
+    // Halted where it stands: the only connection of the game thread is a
+    // message box's, which it uses within an event check, never within a
+    // file operation, so the files can close.
+    if (self == control.game_thread.load()) rest_as_halted();
+    // The window's thread: the housekeeping thread sees the close and ends
+    // the process.
     for (;;) host.sleep_ms(16);
 }
 
@@ -164,6 +183,7 @@ void Platform::timer_thread_main() {
 }
 
 void Platform::housekeeping_thread_main() {
+    control.housekeeping_thread.store(std::this_thread::get_id());
     control.housekeeping_started.store(true);
     for (bool frame_pass = false;; frame_pass = !frame_pass) {
         if (control.mode_switch_request.load() == 1) {
@@ -180,8 +200,12 @@ void Platform::housekeeping_thread_main() {
         else
             sync_lock_keys();
     }
-    // The shutdown. Files are closed only once the game thread has halted,
-    // so no file operation of the game runs during or after the close.
+    shut_down();
+}
+
+void Platform::shut_down() {
+    // Files are closed only once the game thread has halted, so no file
+    // operation of the game runs during or after the close.
     control.stop_flag.store(1);
     control.event_flag.store(1);
     while (control.exit_bits.load() != 3) host.sleep_ms(16);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string_view>
+#include <thread>
 
 namespace morvane {
 
@@ -35,6 +36,10 @@ struct ControlWords {
     // Set by the housekeeping thread as it starts -> set_screen_mode, which
     // waits for the frame builder only once there is one.
     std::atomic<bool> housekeeping_started{false};
+    // Each of the two threads stores its own id as it starts -> display_lost,
+    // which must know whether it runs on one of them.
+    std::atomic<std::thread::id> game_thread{};
+    std::atomic<std::thread::id> housekeeping_thread{};
 };
 
 // The error numbers that the platform raises. A plain enum in a namespace of

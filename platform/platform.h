@@ -68,6 +68,13 @@ public:
     // Main thread: the window's close button.
     void request_close() { control.close_requested.fetch_or(1); }
 
+    // Any thread, from the handler of a lost X connection (or a lost
+    // window): the program ends as on a close. Never returns to the caller,
+    // which can be deep inside the X library. On the housekeeping thread the
+    // shutdown runs here; on the game thread (a message box's connection)
+    // the thread halts here; any other thread waits for the shutdown.
+    [[noreturn]] void display_lost();
+
     // Any thread (a waiting message box, each time it polls): true once the
     // close button, an ending key or answer asked for the shutdown, or it
     // runs; the caller then stops waiting.
@@ -217,6 +224,11 @@ public:
 
 private:
     class LineEditor;  // one call of input_line (line_input.cpp)
+
+    // Program control (control.cpp): a halted game thread's rest, and the
+    // shutdown on the housekeeping thread, which ends the process.
+    [[noreturn]] void rest_as_halted();
+    [[noreturn]] void shut_down();
 
     // Screen helpers (screen.cpp), for the text output, the line editor and
     // the end-of-program prompt.

@@ -154,6 +154,47 @@ in_battle() {
     return 1
 }
 
+# in_play WINDOW: a new game's map (its first two status rows) or a battle
+# that one of its world ticks rolled.
+in_play() {
+    { shows_row "$1" 1 "devils banished: 0 /225  poltergists banshed  0 /57" &&
+        shows_row "$1" 2 "lives left: 12 "; } || in_battle "$1"
+}
+
+# reach PLACE: takes the game in $window from its title menu to PLACE: the
+# title menu itself, the new game's name prompt, the map (or a battle that a
+# world tick rolled), the spell book, or the dialog of a load from a folder
+# that does not exist.
+reach() {
+    wait_for_row "$window" 3 "2 - new game"
+    case $1 in
+        title) ;;
+        name-prompt | map | spell-book)
+            keys "$window" 2
+            wait_for_row "$window" 4 "enter a save file name? "
+            if [ "$1" != name-prompt ]; then
+                type_text "$window" "hero"
+                keys "$window" Return
+                wait_until 30 "the map or a battle" in_play "$window"
+            fi
+            if [ "$1" = spell-book ]; then
+                # "1" opens it from the map, "v" from a battle; each screen
+                # passes the other key over.
+                keys "$window" 1 v
+                wait_for_row "$window" 1 "choose spells"
+            fi
+            ;;
+        dialog)
+            keys "$window" 1
+            wait_for_row "$window" 4 "enter saved file name? "
+            type_text "$window" "nosuchfolder/save"
+            keys "$window" Return
+            box_window "Unhandled Error #76"
+            ;;
+        *) fail "reach: no such place: $1" ;;
+    esac
+}
+
 # wait_for_row WINDOW ROW TEXT [SECONDS] [game|box]
 wait_for_row() {
     wait_until "${4:-30}" "row $2 to read \"$3\"" shows_row "$1" "$2" "$3" "${5:-game}"

@@ -5,8 +5,6 @@
 # Escape in the dialog is No.
 source "$(dirname "$0")/lib.sh"
 
-on_map_or_in_battle() { shows_row "$window" 2 "lives left: 12 " || in_battle "$window"; }
-
 end_with() {
     case $1 in
         close) xtool delete "$window" ;;
@@ -19,23 +17,7 @@ run_case() {
     local where=$1 how=$2
     start_game
     game_window
-    wait_for_row "$window" 3 "2 - new game"
-    case $where in
-        map)
-            keys "$window" 2
-            wait_for_row "$window" 4 "enter a save file name? "
-            type_text "$window" "ending"
-            keys "$window" Return
-            wait_until 30 "the map or a battle" on_map_or_in_battle
-            ;;
-        dialog)
-            keys "$window" 1
-            wait_for_row "$window" 4 "enter saved file name? "
-            type_text "$window" "nosuchfolder/save"
-            keys "$window" Return
-            box_window "Unhandled Error #76"
-            ;;
-    esac
+    reach "$where"
     end_with "$how"
     expect_exit 0 20
     [ -z "$(xdotool search --name '^Unhandled Error' 2>/dev/null)" ] || fail "a box is left after the end"

@@ -8,13 +8,7 @@ source "$(dirname "$0")/lib.sh"
 
 start_game
 game_window
-wait_for_row "$window" 3 "2 - new game"
-keys "$window" 1
-wait_for_row "$window" 4 "enter saved file name? "
-type_text "$window" "nosuchfolder/save"
-keys "$window" Return
-
-box_window "Unhandled Error #76"
+reach dialog
 box_shows "$box" 1 "Line: 19 (in main module)" || fail "box: $(screen_text "$box" box | sed -n 1,3p)"
 box_shows "$box" 2 "Path not found" || fail "box: $(screen_text "$box" box | sed -n 1,3p)"
 box_shows "$box" 3 "Continue?" || fail "box: $(screen_text "$box" box | sed -n 1,3p)"
@@ -42,11 +36,7 @@ answer_box "$box" Tab Tab Return
 # The game goes on with its start values and no save file: the map, or a
 # battle that one of its first world ticks rolled. The "1" typed while the
 # box waited did not open the spell book.
-in_play() {
-    { shows_row "$window" 1 "devils banished: 0 /225  poltergists banshed  0 /57" &&
-        shows_row "$window" 2 "lives left: 12 "; } || in_battle "$window"
-}
-wait_until 30 "the map or a battle" in_play
+wait_until 30 "the map or a battle" in_play "$window"
 sleep 1
 ! shows_row "$window" 1 "choose spells" || fail "the spell book opened: $(screen_text "$window" | head -4)"
 ! has_window "^Unhandled Error #52\$" || fail "the spell book read the save file"

@@ -1,6 +1,7 @@
 // The game, timer and housekeeping threads together: every way of ending
 // the program reaches the shutdown, which waits for both exit bits, closes
-// the files and exits with 0.
+// the files and exits with 0. A lost X server ends it the same way, from
+// whichever thread's connection notices first.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -31,6 +32,13 @@ public:
     std::atomic<int> exits{0};
     std::atomic<int> page_changes{0};
     std::atomic<int> pause_sleeps{0};  // only a paused event check sleeps 10 ms
+    std::atomic<std::int64_t> longest_sleep{0};
+    // The X connections that have failed: the lock keys' (housekeeping
+    // thread) and the message box's (its caller); either one calls
+    // display_lost as the X library's handler does.
+    std::atomic<bool> lock_key_display_lost{false};
+    std::atomic<bool> box_display_lost{false};
+    Platform* platform = nullptr;  // set before the threads start
 
     std::int64_t elapsed_ms() override {
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
@@ -41,6 +49,9 @@ public:
     void sleep_ms(std::int64_t ms) override {
         if (over.load()) throw TestOver{};
         if (ms == 10) pause_sleeps.fetch_add(1);
+        std::int64_t longest = longest_sleep.load();
+        while (ms > longest && !longest_sleep.compare_exchange_weak(longest, ms)) {
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
     void yield() override {
@@ -48,8 +59,11 @@ public:
         std::this_thread::yield();
     }
     BoxAnswer show_message_box(const std::string& text, const std::string& caption, BoxType type) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        boxes_.push_back({text, caption, type});
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            boxes_.push_back({text, caption, type});
+        }
+        if (box_display_lost.load()) platform->display_lost();
         if (type == BoxType::ok) return BoxAnswer::ok;
         return answer;
     }
@@ -60,7 +74,10 @@ public:
     }
     void page_size_changed(int, int) override { page_changes.fetch_add(1); }
     void toggle_full_screen() override {}
-    LockKeyStates lock_key_states() override { return {}; }
+    LockKeyStates lock_key_states() override {
+        if (lock_key_display_lost.load()) platform->display_lost();
+        return {};
+    }
 
     std::vector<test::ShownBox> boxes() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -81,10 +98,12 @@ protected:
     GameState state;
     std::atomic<int> passes{0};
     std::atomic<bool> reached_game_code_after_stop{false};
+    std::atomic<int> checking{0};  // the step whose event check runs, else 0
     std::atomic<bool> housekeeping_exited{false};
     std::filesystem::path file;
 
     void SetUp() override {
+        host.platform = &p;
         std::random_device entropy;
         file = std::filesystem::temp_directory_path() / ("morvane-shutdown-" + std::to_string(entropy()));
         p.empty_keyboard_ring();
@@ -95,22 +114,31 @@ protected:
         std::filesystem::remove(file, ignored);
     }
 
+    // The event check of a step, noting the step while it runs: a game
+    // thread that stops there leaves it set.
+    void check(Game& g, int step) {
+        checking = step;
+        g.check(step);
+        checking = 0;
+    }
+
     // Steps as the game makes them: the mode switch, a file, then a loop of
     // actions with their event checks and a key poll.
     void game_steps(const std::function<void(Game&, int)>& each_pass) {
         Game g{p, state};
         p.set_screen_mode(9);
-        g.check(1);
+        check(g, 1);
         p.open_file(file.string(), 1);
-        g.check(19);
+        check(g, 19);
         for (int n = 0;; ++n) {
             if (p.control.stop_flag.load() != 0 && p.control.exit_bits.load() == 3)
                 reached_game_code_after_stop = true;
             state.hp = static_cast<float>(n);
-            g.write(233, 1, state.hp);
+            p.put_bytes(Game::save_file_number, 1, byte_view(state.hp));
+            check(g, 233);
             each_pass(g, n);
             state.key = p.read_key();
-            g.check(553);
+            check(g, 553);
             passes.fetch_add(1);
         }
     }
@@ -124,7 +152,12 @@ protected:
             } catch (const TestOver&) {
             }
         });
-        std::thread timer([&] { p.timer_thread_main(); });
+        std::thread timer([&] {
+            try {
+                p.timer_thread_main();
+            } catch (const TestOver&) {
+            }
+        });
         std::thread housekeeping([&] {
             try {
                 p.housekeeping_thread_main();
@@ -134,8 +167,9 @@ protected:
         });
         main_thread();
         housekeeping.join();
-        timer.join();
+        // A process that exited without its stop leaves the timer waiting.
         host.over = true;
+        timer.join();
         game.join();
     }
 
@@ -156,6 +190,8 @@ protected:
         EXPECT_TRUE(p.file_number_table.empty());
         EXPECT_FALSE(reached_game_code_after_stop.load());
         EXPECT_EQ(host.page_changes.load(), 1);
+        // Every wait polls; none is a timer that ends the program.
+        EXPECT_LE(host.longest_sleep.load(), 16);
     }
 };
 
@@ -241,6 +277,61 @@ TEST_F(Shutdown, PauseEndsOnAKeyAndPlayGoesOn) {
             p.request_close();
         });
     expect_clean_exit();
+}
+
+// The lock keys' connection is the housekeeping thread's: the shutdown
+// runs right there, and the game halts at its next event check.
+TEST_F(Shutdown, LostDisplayOnTheHousekeepingThreadShutsDownThere) {
+    run([](Game&, int) {},
+        [&] {
+            wait_for_passes(20);
+            host.lock_key_display_lost = true;
+        });
+    expect_clean_exit();
+    EXPECT_NE(checking.load(), 0);
+    EXPECT_EQ(p.control.close_requested.load(), 1);
+}
+
+// The error dialog's connection is the game thread's: it halts inside the
+// dialog's event check, and the housekeeping thread shuts down.
+TEST_F(Shutdown, LostDisplayInTheErrorDialogHaltsTheGameThread) {
+    host.box_display_lost = true;
+    run(
+        [&](Game& g, int n) {
+            if (n == 30) {
+                g.p.raise_error(52);
+                check(g, 20);
+            }
+        },
+        [] {});
+    expect_clean_exit();
+    EXPECT_EQ(checking.load(), 20);
+    EXPECT_EQ(passes.load(), 30);
+    EXPECT_EQ(p.control.program_ended_flag.load(), 0);
+    ASSERT_EQ(host.boxes().size(), 1u);
+}
+
+// The window's connection is the main thread's: it asks for the close and
+// waits there, never returning, while the shutdown ends the process.
+TEST_F(Shutdown, LostDisplayOnTheMainThreadWaitsForTheShutdown) {
+    std::atomic<bool> still_waiting_at_exit{false};
+    std::thread window;
+    run([](Game&, int) {},
+        [&] {
+            wait_for_passes(20);
+            window = std::thread([&] {
+                try {
+                    p.display_lost();
+                } catch (const TestOver&) {
+                    still_waiting_at_exit = true;
+                } catch (const ProcessExited&) {
+                }
+            });
+        });
+    window.join();
+    expect_clean_exit();
+    EXPECT_TRUE(still_waiting_at_exit.load());
+    EXPECT_NE(checking.load(), 0);
 }
 
 }  // namespace
