@@ -1,7 +1,11 @@
 #pragma once
-// The seam between the platform layer and the operating system. The Linux
-// program implements it in app/; tests implement it with scripted time,
-// answers and exits. Everything the platform needs from outside goes here.
+// The seam between the platform layer and the operating system, for what
+// a test must script: time and sleeps, the message box, the process exit,
+// the lock-key states and the window's requests. The Linux program
+// implements it in app/; tests implement it with scripted time, answers and
+// exits. Files (POSIX, files.cpp) and sound (OpenAL, tune.cpp) stay outside
+// it: tests use real files in a temporary folder, and OpenAL with no context
+// or with its wave backend.
 
 #include <cstdint>
 #include <cstdlib>
