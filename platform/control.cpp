@@ -134,21 +134,25 @@ void Platform::game_thread_entry(const std::function<void()>& body) {
 
 void Platform::rest_as_halted() {
     control.exit_bits.fetch_or(1);
-    while (control.stop_flag.load() == 0) host.sleep_ms(16);
+    // The shutdown ends the process from the housekeeping thread.
     for (;;) host.sleep_ms(16);
 }
 
 void Platform::display_lost() {
     request_close();
     const std::thread::id self = std::this_thread::get_id();
-    if (self == control.housekeeping_thread.load()) shut_down();
-    // Halted where it stands: the only connection of the game thread is a
-    // message box's, which it uses within an event check, never within a
-    // file operation, so the files can close.
-    if (self == control.game_thread.load()) rest_as_halted();
-    // The window's thread: the housekeeping thread sees the close and ends
-    // the process.
-    for (;;) host.sleep_ms(16);
+    if (self == control.housekeeping_thread.load()) {
+        shut_down();
+    } else if (self == control.game_thread.load()) {
+        // Its only connection is a message box's, shown between operations
+        // and never inside a file operation, so it can halt where it stands
+        // and the files can close behind it.
+        rest_as_halted();
+    } else {
+        // The window's thread waits for the housekeeping thread to see the
+        // close.
+        for (;;) host.sleep_ms(16);
+    }
 }
 
 bool Platform::handle_control_key(int code) {

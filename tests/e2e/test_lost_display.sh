@@ -32,6 +32,7 @@ kill_display() {
     local place=$1 killed_at ended_at
     killed_at=$(now_ms)
     { kill -9 "$own_xvfb" && wait "$own_xvfb"; } 2>/dev/null || true
+    unset 'helpers[-1]'  # the server, gone: its number may be another's soon
     # A killed server leaves its socket and lock behind.
     rm -f "/tmp/.X11-unix/X$own" "/tmp/.X$own-lock"
     while game_running && (($(now_ms) - killed_at < 20000)); do sleep 0.01; done

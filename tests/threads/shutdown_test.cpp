@@ -1,13 +1,14 @@
 // The game, timer and housekeeping threads together: every way of ending
 // the program reaches the shutdown, which waits for both exit bits, closes
 // the files and exits with 0. A lost X server ends it the same way, from
-// whichever thread's connection notices first.
+// each thread whose connection notices.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -38,6 +39,7 @@ public:
     // display_lost as the X library's handler does.
     std::atomic<bool> lock_key_display_lost{false};
     std::atomic<bool> box_display_lost{false};
+    std::atomic<bool> box_waits_for_stop{false};  // the box's display fails once the shutdown runs
     Platform* platform = nullptr;  // set before the threads start
 
     std::int64_t elapsed_ms() override {
@@ -63,6 +65,8 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             boxes_.push_back({text, caption, type});
         }
+        if (box_waits_for_stop.load())
+            while (!platform->stop_flag_set()) sleep_ms(1);
         if (box_display_lost.load()) platform->display_lost();
         if (type == BoxType::ok) return BoxAnswer::ok;
         return answer;
@@ -100,6 +104,7 @@ protected:
     std::atomic<bool> reached_game_code_after_stop{false};
     std::atomic<int> checking{0};  // the step whose event check runs, else 0
     std::atomic<bool> housekeeping_exited{false};
+    std::atomic<bool> housekeeping_ended{false};
     std::filesystem::path file;
 
     void SetUp() override {
@@ -150,6 +155,8 @@ protected:
             try {
                 p.game_thread_entry([&] { game_steps(each_pass); });
             } catch (const TestOver&) {
+            } catch (const ProcessExited&) {
+                // An exit that is not the shutdown's; the host counts it.
             }
         });
         std::thread timer([&] {
@@ -163,12 +170,19 @@ protected:
                 p.housekeeping_thread_main();
             } catch (const ProcessExited&) {
                 housekeeping_exited = true;
+            } catch (const TestOver&) {
             }
+            housekeeping_ended = true;
         });
         main_thread();
-        housekeeping.join();
-        // A process that exited without its stop leaves the timer waiting.
+        // A shutdown that never ends fails the test instead of hanging it.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!housekeeping_ended.load() && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!housekeeping_ended.load()) ADD_FAILURE() << "the shutdown never ended the process";
+        // Also takes back a timer that an exit without the stop left waiting.
         host.over = true;
+        housekeeping.join();
         timer.join();
         game.join();
     }
@@ -292,24 +306,54 @@ TEST_F(Shutdown, LostDisplayOnTheHousekeepingThreadShutsDownThere) {
     EXPECT_EQ(p.control.close_requested.load(), 1);
 }
 
-// The error dialog's connection is the game thread's: it halts inside the
-// dialog's event check, and the housekeeping thread shuts down.
-TEST_F(Shutdown, LostDisplayInTheErrorDialogHaltsTheGameThread) {
+// A message box's connection is the game thread's: the thread halts inside
+// the box, and the housekeeping thread shuts down. The box of an error waits
+// inside that step's event check; a critical box is shown between checks.
+struct LostBox {
+    const char* name;
+    int error;             // raised on the 30th pass
+    bool after_close;      // the display fails while the shutdown already waits
+    int stopped_in_check;  // the step whose check was running, 0 for none
+    const char* caption;
+};
+
+void PrintTo(const LostBox& c, std::ostream* os) { *os << c.name; }
+
+class LostBoxDisplay : public Shutdown, public ::testing::WithParamInterface<LostBox> {};
+
+TEST_P(LostBoxDisplay, HaltsTheGameThreadInTheBox) {
+    const LostBox& c = GetParam();
     host.box_display_lost = true;
+    host.box_waits_for_stop = c.after_close;
     run(
         [&](Game& g, int n) {
             if (n == 30) {
-                g.p.raise_error(52);
+                g.p.raise_error(c.error);
                 check(g, 20);
             }
         },
-        [] {});
+        [&] {
+            if (!c.after_close) return;
+            while (host.boxes().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            p.request_close();
+        });
     expect_clean_exit();
-    EXPECT_EQ(checking.load(), 20);
+    EXPECT_EQ(checking.load(), c.stopped_in_check);
     EXPECT_EQ(passes.load(), 30);
     EXPECT_EQ(p.control.program_ended_flag.load(), 0);
-    ASSERT_EQ(host.boxes().size(), 1u);
+    const auto boxes = host.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, c.caption);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boxes, LostBoxDisplay,
+                         ::testing::Values(LostBox{"ErrorDialog", error::bad_file_name_or_number, false, 20,
+                                                   "Unhandled Error #52"},
+                                           LostBox{"ErrorDialogDuringTheShutdown", error::bad_file_name_or_number,
+                                                   true, 20, "Unhandled Error #52"},
+                                           LostBox{"CriticalBox", error::out_of_memory, false, 0,
+                                                   "Critical Error #1"}),
+                         [](const ::testing::TestParamInfo<LostBox>& row) { return std::string(row.param.name); });
 
 // The window's connection is the main thread's: it asks for the close and
 // waits there, never returning, while the shutdown ends the process.
