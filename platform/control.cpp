@@ -188,7 +188,6 @@ void Platform::timer_thread_main() {
 
 void Platform::housekeeping_thread_main() {
     control.housekeeping_thread.store(std::this_thread::get_id());
-    control.housekeeping_started.store(true);
     for (bool frame_pass = false;; frame_pass = !frame_pass) {
         if (control.mode_switch_request.load() == 1) {
             control.mode_switch_request.store(2);

@@ -33,11 +33,9 @@ struct ControlWords {
     // set_screen_mode's handshake with the frame builder: the game thread
     // asks (1) and ends it (0); the housekeeping thread pauses (2) and waits.
     std::atomic<std::int32_t> mode_switch_request{0};
-    // Set by the housekeeping thread as it starts -> set_screen_mode, which
-    // waits for the frame builder only once there is one.
-    std::atomic<bool> housekeeping_started{false};
-    // Each of the two threads stores its own id as it starts -> display_lost,
-    // which must know whether it runs on one of them.
+    // Each of these threads stores its own id as it starts -> display_lost,
+    // which must know whether it runs on one of them; set_screen_mode waits
+    // for the frame builder only once there is a housekeeping thread.
     std::atomic<std::thread::id> game_thread{};
     std::atomic<std::thread::id> housekeeping_thread{};
 };

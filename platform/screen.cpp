@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace morvane {
 
@@ -80,7 +81,7 @@ void Platform::set_screen_mode(int mode) {
     // The frame builder pauses while the page is replaced. Once a stop has
     // begun it builds no more frames and may be waiting for this thread, so
     // the wait ends there as well.
-    const bool handshake = control.housekeeping_started.load();
+    const bool handshake = control.housekeeping_thread.load() != std::thread::id{};
     if (handshake) {
         std::int32_t idle = 0;
         control.mode_switch_request.compare_exchange_strong(idle, 1);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -328,7 +329,7 @@ TEST_F(HousekeepingTest, CloseRequestShutsDownAtTheNextPass) {
     p.file_number_table[1] = std::make_unique<FileSlot>();
     p.request_close();
     run();
-    EXPECT_TRUE(p.control.housekeeping_started.load());
+    EXPECT_EQ(p.control.housekeeping_thread.load(), std::this_thread::get_id());
     EXPECT_EQ(p.control.stop_flag.load(), 1);
     EXPECT_TRUE(p.event_flag_set());
     EXPECT_TRUE(p.file_number_table.empty());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "game/game.h"
 #include "platform/platform.h"
@@ -106,7 +107,8 @@ TEST(ScreenModes, SwitchWaitsForTheFrameBuilder) {
     ScriptedHost host;
     Platform p{host};
     p.make_text_screen();
-    p.control.housekeeping_started.store(true);
+    // This thread plays the frame builder.
+    p.control.housekeeping_thread.store(std::this_thread::get_id());
     int seen_at_switch = -1;
     // The frame builder answers the request on its next pass.
     host.on_yield = [&] {
@@ -132,7 +134,7 @@ TEST(ScreenModes, SwitchDuringAStopDoesNotWaitForever) {
     ScriptedHost host;
     Platform p{host};
     p.make_text_screen();
-    p.control.housekeeping_started.store(true);
+    p.control.housekeeping_thread.store(std::this_thread::get_id());
     p.control.stop_flag.store(1);
     p.set_screen_mode(9);
     EXPECT_EQ(p.screen_page.mode, 9);
