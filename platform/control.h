@@ -20,12 +20,16 @@ struct ControlWords {
     // Bit 0 while paused: the key-press path (main) -> check_events.
     std::atomic<std::uint8_t> pause_flag{0};
     // Set once by the housekeeping thread, never cleared -> every wait of
-    // the game thread, the timer thread, the mode switch.
+    // the game thread, the timer thread, the mode switch, and
+    // stop_requested (any thread).
     std::atomic<std::uint8_t> stop_flag{0};
     // end_program and a No in the dialog (game), Alt+F4 and Break (main)
-    // -> the housekeeping thread, which turns it into the stop.
+    // -> the housekeeping thread, which turns it into the stop, and
+    // stop_requested (any thread).
     std::atomic<std::uint8_t> program_ended_flag{0};
-    // Bit 0: the close button (main) -> the housekeeping thread, likewise.
+    // Bit 0: request_close, from the close button and the end of the event
+    // loop (main) and from display_lost (main, game or housekeeping) -> the
+    // housekeeping thread, likewise, and stop_requested (any thread).
     std::atomic<std::int32_t> close_requested{0};
     // The game thread ORs in 1 as it halts, the timer thread 2 -> the
     // shutdown, which waits for 3.

@@ -32,7 +32,9 @@ public:
     virtual ~Host() = default;
 
     // Milliseconds since the process started; never goes backwards.
-    // Called by the clock (any draw) and by the tune's wait.
+    // Called by the clock (start-up and every draw), the tune's hand-over and
+    // wait (game) and the audio output step (housekeeping); on Linux the
+    // window reads it too (main).
     virtual std::int64_t elapsed_ms() = 0;
 
     // Whole seconds of wall-clock time since the epoch, or -1 when it cannot
@@ -43,7 +45,9 @@ public:
     // (hour * 3600 + minute * 60 + second) * 1000, or -1 on failure.
     virtual std::int64_t local_time_of_day_ms(std::int64_t epoch_second) = 0;
 
-    // Sleeps the calling thread. Used by every wait of the platform.
+    // Sleeps the calling thread. Used by the platform's waits and polls,
+    // except three that must not lose time: set_screen_mode's wait and
+    // end_program's drain of early keys yield, and start_clock busy-polls.
     virtual void sleep_ms(std::int64_t ms) = 0;
 
     // Gives up the rest of the time slice once (a zero-length sleep).
@@ -57,7 +61,9 @@ public:
                                        BoxType type) = 0;
 
     // Ends the process with the code. Never returns. Called by the shutdown
-    // (housekeeping thread) and after a critical box.
+    // (housekeeping thread), after a critical box, and by report_error when
+    // memory runs out for its dialog; on Linux also by start-up's failures
+    // (111, 222, 1).
     [[noreturn]] virtual void exit_process(int code) = 0;
 
     // What the platform calls: exit_process, for compilers that do not see

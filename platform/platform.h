@@ -37,8 +37,11 @@ public:
     void check_events(int step);
     // Game thread, after every action: whether the event check is due.
     bool event_flag_set() const { return control.event_flag.load(std::memory_order_relaxed) != 0; }
-    // Game thread, first thing of every operation: while an error waits for
-    // its dialog, operations do nothing and tests count as true.
+    // Game thread, first thing of the game thread's screen, key, file, clock
+    // and tune operations: while an error waits for its dialog, they do
+    // nothing and tests count as true. fit_on_line does not ask (Game::print
+    // skips it), nor does the end (end_program, close_all_files), which
+    // closes every file even then.
     bool error_pending() const { return control.pending_error.load(std::memory_order_relaxed) != 0; }
     // Game thread (the line input and its step): set once the shutdown has begun.
     bool stop_flag_set() const { return control.stop_flag.load() != 0; }
@@ -65,7 +68,8 @@ public:
     // was taken here and goes no further.
     bool handle_control_key(int code);
 
-    // Main thread: the window's close button.
+    // The window's close button and the end of its event loop (main), and
+    // display_lost (any thread): the housekeeping thread shuts down.
     void request_close() { control.close_requested.fetch_or(1); }
 
     // Any thread, from the handler of a lost X connection (or a lost
@@ -75,9 +79,9 @@ public:
     // the thread halts here; any other thread waits for the shutdown.
     [[noreturn]] void display_lost();
 
-    // Any thread (a waiting message box, each time it polls): true once the
-    // close button, an ending key or answer asked for the shutdown, or it
-    // runs; the caller then stops waiting.
+    // Any thread (a waiting message box, each time it polls): true once a
+    // close (request_close), an ending key or answer asked for the shutdown,
+    // or it runs; the caller then stops waiting.
     bool stop_requested() const;
 
     // Program entry starts these on threads of their own: the timer waits
@@ -126,7 +130,8 @@ public:
 
     // ---- Frames (frame.cpp) ----
 
-    // Housekeeping thread: the page through its palette into the latest frame.
+    // Housekeeping thread: the page through its palette into a new latest
+    // frame, unless page and palette are those the latest was built from.
     void build_frame();
     // Main thread, each redraw: copies the latest frame into the window's own
     // `into` (reusing its storage) only when it is newer by serial; false and
