@@ -46,9 +46,9 @@ public:
 
     // ---- The main thread's side ----
 
-    // The game window's X id, for boxes owned by it; 0 before it exists.
+    // The game window's X id, for the message boxes that it owns (any
+    // thread reads it); 0 before the window exists.
     void set_game_window(unsigned long xid) { game_window_.store(xid); }
-    unsigned long game_window() const { return game_window_.load(); }
 
     // True while a message box waits; the window's key callbacks drop keys.
     bool box_shown() const { return boxes_shown_.load() > 0; }
@@ -68,7 +68,7 @@ private:
     std::atomic<int> boxes_shown_{0};
     std::atomic<std::uint64_t> size_request_{0};
     std::atomic<int> full_screen_toggles_{0};
-    _XDisplay* lock_display_ = nullptr;  // housekeeping thread only
+    _XDisplay* lock_display_ = nullptr;  // start-up's, then the housekeeping thread's
     bool lock_display_failed_ = false;
 };
 
