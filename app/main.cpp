@@ -1,5 +1,6 @@
-// program_entry: the audio output, the program's folder, the platform's
-// start-up state, the three threads, and then the window on this thread.
+// main, the program's entry: the audio output, the program's folder, the
+// platform's start-up state, the three threads, and then the window on this
+// thread.
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -44,7 +45,8 @@ void take_key_states(Platform& platform, app::LinuxHost& host) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Four threads talk to the X server, each on a connection of its own.
+    // The main, game and housekeeping threads talk to the X server, each on
+    // connections of its own.
     XInitThreads();
     // A write that meets an X server just gone must fail and reach the
     // lost-connection handler, not end the process by SIGPIPE.

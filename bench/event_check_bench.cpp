@@ -10,10 +10,10 @@
 namespace morvane {
 namespace {
 
-// A pass of the map loop's counting steps and a few assignments, as the
-// world tick makes them. `Check` is the event check, or in the baseline a
-// compiler barrier only: each action stays its own store in both loops, as
-// in the game, so the difference is the flag test alone.
+// A pass of the map loop's counting steps and a few assignments, as the map
+// loop and a battle make them. `Check` is the event check, or in the
+// baseline a compiler barrier only: each action stays its own store in both
+// loops, as in the game, so the difference is the flag test alone.
 template <typename Check>
 void steps(GameState& s, Check check) {
     s.poll_count = s.poll_count + 1;

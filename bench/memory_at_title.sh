@@ -52,7 +52,8 @@ CPP
 g++ -O2 -o "$work/empty" "$work/empty.cpp" -lglut -lGL
 g++ -O2 -DWITH_AUDIO -o "$work/empty-audio" "$work/empty.cpp" -lglut -lGL -lopenal
 
-# measure NAME PID: waits until the window has been up for 3 s.
+# measure NAME PID WINDOW: waits (up to 30 s) for a window whose name
+# matches WINDOW, then 3 s more.
 measure() {
     local name=$1 pid=$2
     for _ in $(seq 300); do

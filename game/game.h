@@ -102,8 +102,9 @@ struct Game {
     static constexpr std::int64_t save_file_number = 1;
 };
 
-// The routine: steps 1 to 811. Runs until an ending or a stop ends the
-// program; never returns.
+// The routine: steps 1 to 811. Runs until the game thread halts (an
+// ending, a No in an error dialog, a stop, a lost display in its message
+// box) or the process ends; never returns.
 [[noreturn]] void game_main(Platform& p, GameState& s);
 
 // Runs the sections from `next` on, each returning the one after it.
@@ -119,7 +120,7 @@ Section battle_setup(Game& g);
 Section battle_round(Game& g);
 Section battle_status(Game& g);
 Section battle_keys(Game& g);
-Section dark_magic_cast(Game& g);  // steps 457-543, entered from battle_keys
+Section dark_magic_cast(Game& g);  // steps 458-537, entered from battle_keys
 Section map_loop(Game& g);
 Section spell_screen(Game& g);
 [[noreturn]] void game_over(Game& g);

@@ -1,5 +1,7 @@
 // Binary files: open, read and write the raw bytes of a Number at a 1-based
-// byte position, close. One pread or pwrite per access, no buffer.
+// byte position, close. No buffer: a read repeats pread until the bytes are
+// all in or the file ends; a write is one pwrite, repeated only when a signal
+// interrupts it.
 #include "platform/platform.h"
 
 #include <fcntl.h>

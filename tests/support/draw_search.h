@@ -37,9 +37,10 @@ std::optional<std::int64_t> find_tick_clock(const Platform& platform, const Game
 enum class Enemy { devil, poltergeist };
 
 // An elapsed time from `from_ms` on at which the next tick meets `enemy`
-// (and its result also satisfies `also`, when given); none when no seed can
-// give it from this random state. Only the seeds whose encounter draw gives
-// 1 with a low byte that the encounter draw met in a trial tick are tried.
+// (and its result also satisfies `also`, when given); none when the search
+// finds none, which does not prove that no seed gives it. Only the seeds
+// whose encounter draw gives 1 with a low byte that the encounter draw met
+// in a trial tick are tried, then a few others.
 std::optional<std::int64_t> find_encounter_clock(const Platform& platform, const GameState& state,
                                                  std::int64_t from_ms, Enemy enemy,
                                                  const std::function<bool(const TickResult&)>& also = {});

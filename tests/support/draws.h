@@ -1,7 +1,8 @@
 #pragma once
-// The random draws of one world tick, made ahead of the game: the clock does
-// not move within a scripted run, so every draw reseeds from the same clock
-// value and only the low byte carried over in the state tells them apart.
+// The random draws of one world tick, made ahead of the game: the scripted
+// clock moves only at a sleep or where a test moves it, and a world tick
+// never sleeps, so every draw reseeds from the same clock value and only the
+// low byte carried over in the state tells them apart.
 
 #include <cstdint>
 #include <functional>
