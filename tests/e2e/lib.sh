@@ -58,14 +58,26 @@ wait_until() {
     done
 }
 
+# start_xvfb FIRST LAST [OPTION...]: an Xvfb on the first free display number
+# from FIRST to LAST, with the options given; sets xvfb_number and xvfb_pid.
+start_xvfb() {
+    local first=$1 last=$2 n
+    shift 2
+    xvfb_number=
+    for n in $(seq "$first" "$last"); do
+        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then xvfb_number=$n; break; fi
+    done
+    [ -n "$xvfb_number" ] || fail "no free display number in :$first to :$last"
+    Xvfb ":$xvfb_number" -screen 0 1280x1024x24 -nolisten tcp "$@" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    wait_until 20 "Xvfb on :$xvfb_number" xdpyinfo -display ":$xvfb_number"
+}
+
 # A display to run on: the one given, or an Xvfb of our own.
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-    for n in $(seq 140 170); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then export DISPLAY=":$n"; break; fi
-    done
-    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    private_xvfb=$!
-    wait_until 20 "Xvfb on $DISPLAY" xdpyinfo
+    start_xvfb 140 170
+    private_xvfb=$xvfb_pid
+    export DISPLAY=":$xvfb_number"
 fi
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 # Mesa's software renderer on the calling thread: its worker threads

@@ -7,16 +7,10 @@
 source "$(dirname "$0")/lib.sh"
 
 start_own_display() {
-    local n
-    own=
-    for n in $(seq 171 199); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then own=$n; break; fi
-    done
-    [ -n "$own" ] || fail "no free display number in :171 to :199"
-    Xvfb ":$own" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    own_xvfb=$!
+    start_xvfb 171 199
+    own=$xvfb_number
+    own_xvfb=$xvfb_pid
     helpers+=($own_xvfb)
-    wait_until 20 "Xvfb on :$own" xdpyinfo -display ":$own"
     export DISPLAY=":$own"
 }
 

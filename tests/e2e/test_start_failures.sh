@@ -12,12 +12,9 @@ sleep 0.5
 ! grep -q '^create' "$work/watch.log" || fail "a window was opened: $(cat "$work/watch.log")"
 echo "ok: 111 with no audio device"
 
-for n in $(seq 171 199); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then no_glx=":$n"; break; fi
-done
-Xvfb "$no_glx" -screen 0 1280x1024x24 -nolisten tcp -extension GLX >/dev/null 2>&1 &
-helpers+=($!)
-wait_until 20 "Xvfb without GLX on $no_glx" xdpyinfo -display "$no_glx"
+start_xvfb 171 199 -extension GLX
+helpers+=($xvfb_pid)
+no_glx=":$xvfb_number"
 watch_windows "$work/watch-no-glx.log" "$no_glx"
 start_game DISPLAY="$no_glx"
 expect_exit 1 20
