@@ -37,11 +37,11 @@ public:
     void check_events(int step);
     // Game thread, after every action: whether the event check is due.
     bool event_flag_set() const { return control.event_flag.load(std::memory_order_relaxed) != 0; }
-    // Game thread, first thing of the game thread's screen, key, file, clock
-    // and tune operations: while an error waits for its dialog, they do
-    // nothing and tests count as true. fit_on_line does not ask (Game::print
-    // skips it), nor does the end (end_program, close_all_files), which
-    // closes every file even then.
+    // Game thread, first thing of its screen, key, file, clock and tune
+    // operations: while an error waits for its dialog, they do nothing and
+    // tests count as true. fit_on_line does not ask (Game::print skips it),
+    // nor does the end (end_program, close_all_files), which closes every
+    // file even then.
     bool error_pending() const { return control.pending_error.load(std::memory_order_relaxed) != 0; }
     // Game thread (the line input and its step): set once the shutdown has begun.
     bool stop_flag_set() const { return control.stop_flag.load() != 0; }
