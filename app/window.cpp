@@ -45,6 +45,7 @@ struct WindowState {
     int texture_width = 0, texture_height = 0;
     Frame frame;  // the latest frame taken
     int frame_width = 0, frame_height = 0;  // of the frame on the texture
+    std::uint64_t frame_page_copy = 0;      // likewise
 
     bool window_closed = false;
     bool full_screen = false;
@@ -181,6 +182,7 @@ void upload(const Frame& frame) {
                     frame.pixels.data());
     state->frame_width = frame.width;
     state->frame_height = frame.height;
+    state->frame_page_copy = frame.page_copy;
 }
 
 // The window takes the size of the page; a size the window manager refuses
@@ -227,6 +229,7 @@ void display_callback() {
         glDisable(GL_TEXTURE_2D);
     }
     glutSwapBuffers();
+    if (state->frame_width > 0) state->platform->frame_drawn(state->frame_page_copy);
 }
 
 void frame_timer_callback(int) {

@@ -39,6 +39,10 @@ bool is_critical(int number) {
 constexpr int key_f4 = key_code::extended(0x3E);
 constexpr int key_enter = 13;
 
+// How long end_program waits for its prompt to be drawn: about six frames.
+// A window that draws nothing (unmapped, minimised) does not hold it longer.
+constexpr std::int64_t page_shown_limit_ms = 200;
+
 }  // namespace
 
 std::string_view error_message(std::uint32_t number) {
@@ -217,13 +221,32 @@ void Platform::shut_down() {
     host.end_process(0);
 }
 
+void Platform::drop_keys_until_page_shown() {
+    std::uint64_t copies_before = 0;
+    {
+        std::lock_guard<std::mutex> lock(page_lock);
+        copies_before = frame.page_copies;
+    }
+    // A host whose window has never drawn (a test's) has nothing to wait for.
+    const bool window_draws = frame.drawn_page_copy.load() != 0;
+    const std::int64_t give_up_ms = host.elapsed_ms() + page_shown_limit_ms;
+    for (;;) {
+        // Shown first, then drained: a key that came before the drawing goes.
+        const bool shown = !window_draws || frame.drawn_page_copy.load() > copies_before;
+        while (!read_key().empty()) host.yield();
+        if (shown || host.elapsed_ms() >= give_up_ms) return;
+        if (control.stop_flag.load() != 0) halt_game_thread();
+        host.sleep_ms(1);
+    }
+}
+
 void Platform::end_program() {
     close_all_files();
     narrow_view_to_last_row();
     print_text("", true);
     print_text("Press any key to continue", false);
-    // Keys pressed before the prompt appeared do not count.
-    while (!read_key().empty()) host.yield();
+    // Keys pressed before the prompt is on the screen do not count.
+    drop_keys_until_page_shown();
     for (;;) {
         host.sleep_ms(100);
         if (control.stop_flag.load() != 0) halt_game_thread();

@@ -89,8 +89,10 @@ void palette_convert(const std::uint8_t* pixels, std::uint32_t* out, std::size_t
 
 void Platform::build_frame() {
     int width = 0, height = 0;
+    std::uint64_t page_copy = 0;
     {
         std::lock_guard<std::mutex> lock(page_lock);
+        page_copy = ++frame.page_copies;
         width = screen_page.width;
         height = screen_page.height;
         frame.page_copy.resize(screen_page.pixels.size());
@@ -105,6 +107,7 @@ void Platform::build_frame() {
     Frame& out = frame.building;
     out.width = width;
     out.height = height;
+    out.page_copy = page_copy;
     out.pixels.resize(count);
     palette_convert(frame.page_copy.data(), out.pixels.data(), count, frame.palette_copy);
 
@@ -123,6 +126,8 @@ bool Platform::take_frame_if_newer(Frame& into) {
     into = frame.latest;
     return true;
 }
+
+void Platform::frame_drawn(std::uint64_t page_copy) { frame.drawn_page_copy.store(page_copy); }
 
 Frame Platform::latest_frame() {
     Frame copy;

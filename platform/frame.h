@@ -2,6 +2,7 @@
 // The window frame: a 32-bit RGB copy of the screen page through its palette.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -14,6 +15,7 @@ struct Frame {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, row by row from the top
     std::uint64_t serial = 0;           // counts the frames built
+    std::uint64_t page_copy = 0;        // the copy of the page it was built from
 };
 
 // The latest frame, handed from the housekeeping thread to the main thread.
@@ -33,6 +35,13 @@ struct FrameExchange {
     // still costs the window no copy and no upload.
     std::vector<std::uint8_t> built_page;
     std::array<Rgb, 16> built_palette{};
+
+    // Copies of the page taken so far, counted under the page lock: a frame
+    // whose page_copy is above the count read just after a write shows it.
+    std::uint64_t page_copies = 0;
+    // The page_copy of the frame that the window drew last (main thread),
+    // 0 until it draws one -> end_program, which waits to be seen.
+    std::atomic<std::uint64_t> drawn_page_copy{0};
 };
 
 // Page pixels (their low 4 bits) through the palette into 0x00RRGGBB.

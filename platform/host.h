@@ -33,8 +33,9 @@ public:
 
     // Milliseconds since the process started; never goes backwards.
     // Called by the clock (start-up and every draw), the tune's hand-over and
-    // wait (game) and the audio output step (housekeeping); on Linux the
-    // window reads it too (main).
+    // wait and end_program's wait for its prompt to be drawn (game), and the
+    // audio output step (housekeeping); on Linux the window reads it too
+    // (main).
     virtual std::int64_t elapsed_ms() = 0;
 
     // Whole seconds of wall-clock time since the epoch, or -1 when it cannot
@@ -45,13 +46,16 @@ public:
     // (hour * 3600 + minute * 60 + second) * 1000, or -1 on failure.
     virtual std::int64_t local_time_of_day_ms(std::int64_t epoch_second) = 0;
 
-    // Sleeps the calling thread. Used by the platform's waits and polls,
-    // except three that must not lose time: set_screen_mode's wait and
-    // end_program's drain of early keys yield, and start_clock busy-polls.
+    // Sleeps the calling thread: the platform's waits and polls, and on
+    // Linux the window's redraw timer and the main thread once its event
+    // loop has ended. Three waits must not lose time: set_screen_mode's wait
+    // for the frame builder and end_program's reads of the keys that wait
+    // yield instead, and start_clock busy-polls.
     virtual void sleep_ms(std::int64_t ms) = 0;
 
     // Gives up the rest of the time slice once (a zero-length sleep).
-    // Called by read_key on every poll.
+    // Called by read_key on every poll, by set_screen_mode's wait and
+    // between end_program's reads of the keys that wait.
     virtual void yield() = 0;
 
     // A message box owned by the program window; blocks only the caller.

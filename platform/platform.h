@@ -56,7 +56,9 @@ public:
     // Game thread: never returns to game code.
     [[noreturn]] void halt_game_thread();
 
-    // Game thread (steps 803 and 811): the "Press any key to continue" prompt.
+    // Game thread (steps 803 and 811): the "Press any key to continue"
+    // prompt. Keys pressed until the window has drawn it are dropped; the
+    // next one ends the program.
     [[noreturn]] void end_program();
 
     // Game thread's entry: runs the body (game_main) until it halts, then
@@ -137,6 +139,9 @@ public:
     // `into` (reusing its storage) only when it is newer by serial; false and
     // no copy when the window already has it.
     bool take_frame_if_newer(Frame& into);
+    // Main thread, after each redraw that showed a frame: the page_copy of
+    // the frame now on the screen.
+    void frame_drawn(std::uint64_t page_copy);
     // Tests and tools: a copy of the latest frame.
     Frame latest_frame();
 
@@ -234,6 +239,10 @@ private:
     // shutdown on the housekeeping thread, which ends the process.
     [[noreturn]] void rest_as_halted();
     [[noreturn]] void shut_down();
+    // end_program: reads and drops keys until the window has drawn a frame
+    // of the page as it stands now; at most 200 ms, for a window that draws
+    // nothing, and not at all for a host whose window has never drawn.
+    void drop_keys_until_page_shown();
 
     // Screen helpers (screen.cpp), for the text output, the line editor and
     // the end-of-program prompt.

@@ -293,6 +293,43 @@ TEST_F(Shutdown, PauseEndsOnAKeyAndPlayGoesOn) {
     expect_clean_exit();
 }
 
+// The end-of-program prompt with the real frame builder: the window (this
+// thread) draws each new frame and presses keys once one shows the prompt,
+// and a key after that ends the program.
+TEST_F(Shutdown, AKeyOnceThePromptIsDrawnEndsTheProgram) {
+    run(
+        [](Game& g, int n) {
+            if (n == 20) g.p.end_program();
+        },
+        [&] {
+            // The prompt's first cell, on row 25 of the 640 x 350 page.
+            auto shows_prompt = [](const Frame& f) {
+                if (f.height != 350) return false;
+                for (int y = 336; y < 350; ++y)
+                    for (int x = 0; x < 8; ++x)
+                        if (f.pixels[static_cast<std::size_t>(y) * 640 + x] != 0) return true;
+                return false;
+            };
+            Frame frame;
+            bool prompt_drawn = false;
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!housekeeping_ended.load() && std::chrono::steady_clock::now() < give_up) {
+                if (p.take_frame_if_newer(frame)) {
+                    p.frame_drawn(frame.page_copy);
+                    prompt_drawn = prompt_drawn || shows_prompt(frame);
+                }
+                if (prompt_drawn) p.on_key_press('y');
+                std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            }
+        });
+    EXPECT_TRUE(housekeeping_exited.load());
+    EXPECT_EQ(host.exit_code.load(), 0);
+    EXPECT_EQ(p.control.program_ended_flag.load(), 1);
+    EXPECT_EQ(p.control.exit_bits.load(), 3);
+    EXPECT_TRUE(p.file_number_table.empty());
+    EXPECT_EQ(passes.load(), 20);
+}
+
 // The lock keys' connection is the housekeeping thread's: the shutdown
 // runs right there, and the game halts at its next event check.
 TEST_F(Shutdown, LostDisplayOnTheHousekeepingThreadShutsDownThere) {
