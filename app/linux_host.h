@@ -50,7 +50,8 @@ public:
     // thread reads it); 0 before the window exists.
     void set_game_window(unsigned long xid) { game_window_.store(xid); }
 
-    // True while a message box waits; the window's key callbacks drop keys.
+    // True while a message box waits; the window's key callbacks then take
+    // keys through on_key_press_while_box_shown.
     bool box_shown() const { return boxes_shown_.load() > 0; }
 
     // The latest page size asked for since the last call, as width << 32 |

@@ -71,16 +71,13 @@ Platform& running_or_failed_start() {
 }
 
 // While a message box waits no key reaches the game, except the ones that
-// end the program, so that they can still close the box, and the modifier
-// and lock keys, so that what is held stays known (Alt for Alt+F4).
-bool passes_while_box_shown(int code) {
-    if (is_modifier_key(code) || is_lock_key(code) || code == key_code::break_key) return true;
-    return code == key_code::extended(0x3E) && state->platform->modifier_held(key_code::alt);
-}
-
+// end the program, so that they can still close the box; what is held or
+// locked stays known (Alt for Alt+F4).
 void press(int code) {
-    if (state->host->box_shown() && !passes_while_box_shown(code)) return;
-    state->platform->on_key_press(code);
+    if (state->host->box_shown())
+        state->platform->on_key_press_while_box_shown(code);
+    else
+        state->platform->on_key_press(code);
 }
 
 // A modifier released while another window had the keys (Alt+Tab to

@@ -159,13 +159,17 @@ void Platform::display_lost() {
     }
 }
 
+bool Platform::ends_the_program(int code) const {
+    return code == key_code::break_key || (code == key_f4 && modifiers.alt.load());
+}
+
 bool Platform::handle_control_key(int code) {
-    const bool alt = modifiers.alt.load();
-    const bool ctrl = modifiers.ctrl.load();
-    if (code == key_code::break_key || (code == key_f4 && alt)) {
+    if (ends_the_program(code)) {
         control.program_ended_flag.store(1);
         return true;
     }
+    const bool alt = modifiers.alt.load();
+    const bool ctrl = modifiers.ctrl.load();
     if (code == key_code::pause || (code == key_code::num_lock && ctrl)) {
         control.pause_flag.fetch_or(1);
         control.event_flag.store(1);

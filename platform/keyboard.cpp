@@ -172,17 +172,26 @@ int character_code(int character, bool ctrl, bool shift) {
     return character;
 }
 
-void Platform::on_key_press(int code) {
-    if (handle_control_key(code)) return;
+bool Platform::record_key_state(int code) {
     if (is_modifier_key(code)) {
         modifier_of(modifiers, code).store(true);
-        return;
+        return true;
     }
     if (is_lock_key(code)) {
         std::atomic<bool>& lock = lock_of(modifiers, code);
         lock.store(!lock.load());  // the housekeeping sync corrects it from the system
-        return;
+        return true;
     }
+    return false;
+}
+
+void Platform::on_key_press_while_box_shown(int code) {
+    if (record_key_state(code)) return;
+    if (ends_the_program(code)) handle_control_key(code);
+}
+
+void Platform::on_key_press(int code) {
+    if (handle_control_key(code) || record_key_state(code)) return;
 
     const KeyRecord* record;
     bool passes_unchanged;

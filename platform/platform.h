@@ -151,6 +151,11 @@ public:
     // modifiers): the control keys, then modifier and lock state, then at
     // most one key into the ring; a full ring drops it.
     void on_key_press(int code);
+    // Main thread, in place of on_key_press while a message box waits: a
+    // modifier or lock key only has its state recorded (so Ctrl+Num Lock
+    // does not pause), Break and Alt+F4 end the program, and every other
+    // key is dropped.
+    void on_key_press_while_box_shown(int code);
     // Main thread: a released Shift, Ctrl or Alt stops counting as held;
     // other codes are ignored.
     void on_key_release(int code);
@@ -243,6 +248,11 @@ private:
     // of the page as it stands now; at most 200 ms, for a window that draws
     // nothing, and not at all for a host whose window has never drawn.
     void drop_keys_until_page_shown();
+
+    // Key-press path (control.cpp, keyboard.cpp): Break or Alt+F4; and a
+    // modifier's or lock's new state, true when `code` was one.
+    bool ends_the_program(int code) const;
+    bool record_key_state(int code);
 
     // Screen helpers (screen.cpp), for the text output, the line editor and
     // the end-of-program prompt.

@@ -2,7 +2,8 @@
 # Loading from a folder that does not exist: the open's dialog "Unhandled
 # Error #76", then after Yes the dialogs of the four reads, "Unhandled Error
 # #52", one after the other, answered by key, by mouse and by Tab and Enter.
-# Keys typed into the game's window while a box waits never reach the game.
+# Keys typed into the game's window while a box waits never reach the game,
+# and the pause keys do not pause it.
 # Then No ends the program with exit code 0, without the key prompt.
 source "$(dirname "$0")/lib.sh"
 
@@ -12,8 +13,10 @@ reach dialog
 box_shows "$box" 1 "Line: 19 (in main module)" || fail "box: $(screen_text "$box" box | sed -n 1,3p)"
 box_shows "$box" 2 "Path not found" || fail "box: $(screen_text "$box" box | sed -n 1,3p)"
 box_shows "$box" 3 "Continue?" || fail "box: $(screen_text "$box" box | sed -n 1,3p)"
-# Would open the spell book on the map if it reached the key ring.
-keys "$window" 1
+# Would open the spell book on the map if it reached the key ring. Neither
+# pause key holds the game either: the next box comes at once. (Num Lock
+# twice leaves it as it was.)
+keys "$window" 1 Pause ctrl+Num_Lock ctrl+Num_Lock
 answer_box "$box" y
 
 box_window "Unhandled Error #52"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <new>
 
 #include <string>
@@ -272,6 +273,47 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AltLetter", 'x', true, false, false, false, false, 0, 0},
         KeyCase{"Letter", 'q', false, false, false, false, false, 0, 0}),
     [](const ::testing::TestParamInfo<KeyCase>& key) { return std::string(key.param.name); });
+
+// While a message box waits: only the keys that end the program act, and a
+// modifier or lock key has its state recorded and nothing else, so neither
+// pause key pauses and no key reaches the ring.
+struct BoxKeyCase {
+    const char* name;
+    int code;
+    bool alt, ctrl;
+    bool program_ended;
+    std::atomic<bool> KeyModifiers::*recorded;  // the state that turns on, or none
+};
+
+class BoxKeyTest : public ControlTest, public ::testing::WithParamInterface<BoxKeyCase> {};
+
+TEST_P(BoxKeyTest, OnlyEndsOrRecords) {
+    const BoxKeyCase& c = GetParam();
+    p.modifiers.alt = c.alt;
+    p.modifiers.ctrl = c.ctrl;
+    p.on_key_press_while_box_shown(c.code);
+    EXPECT_EQ(p.control.program_ended_flag.load() != 0, c.program_ended);
+    EXPECT_EQ(p.control.pause_flag.load(), 0);
+    EXPECT_FALSE(p.event_flag_set());
+    EXPECT_EQ(host.full_screen_toggles, 0);
+    EXPECT_EQ(p.read_key(), "");
+    if (c.recorded != nullptr) {
+        EXPECT_TRUE((p.modifiers.*c.recorded).load());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BoxKeyTest,
+    ::testing::Values(BoxKeyCase{"Break", key_code::break_key, false, true, true, nullptr},
+                      BoxKeyCase{"AltF4", f4, true, false, true, nullptr},
+                      BoxKeyCase{"F4", f4, false, false, false, nullptr},
+                      BoxKeyCase{"Pause", key_code::pause, false, false, false, nullptr},
+                      BoxKeyCase{"CtrlNumLock", key_code::num_lock, false, true, false, &KeyModifiers::num_lock},
+                      BoxKeyCase{"CapsLock", key_code::caps_lock, false, false, false, &KeyModifiers::caps_lock},
+                      BoxKeyCase{"Alt", key_code::alt, false, false, false, &KeyModifiers::alt},
+                      BoxKeyCase{"AltEnter", 13, true, false, false, nullptr},
+                      BoxKeyCase{"Letter", '1', false, false, false, nullptr}),
+    [](const ::testing::TestParamInfo<BoxKeyCase>& key) { return std::string(key.param.name); });
 
 // What a waiting message box asks: the close button, the program's end
 // and the stop each count; a pause or a pending error do not.
