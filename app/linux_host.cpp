@@ -77,7 +77,7 @@ void LinuxHost::page_size_changed(int width, int height) {
     size_request_.store(static_cast<std::uint64_t>(width) << 32 | static_cast<std::uint32_t>(height));
 }
 
-void LinuxHost::toggle_full_screen() { full_screen_toggles_.fetch_add(1); }
+void LinuxHost::toggle_full_screen() { ++full_screen_toggles_; }
 
 _XDisplay* LinuxHost::lock_key_display() {
     if (lock_display_ == nullptr && !lock_display_failed_) {

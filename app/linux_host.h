@@ -57,8 +57,9 @@ public:
     // The latest page size asked for since the last call, as width << 32 |
     // height, or 0.
     std::uint64_t take_size_request() { return size_request_.exchange(0); }
-    // How many full-screen switches were asked for since the last call.
-    int take_full_screen_toggles() { return full_screen_toggles_.exchange(0); }
+    // How many full-screen switches were asked for since the last call. The
+    // key path asks and the redraw takes them, both on the main thread.
+    int take_full_screen_toggles() { return std::exchange(full_screen_toggles_, 0); }
 
 private:
     _XDisplay* lock_key_display();
@@ -68,7 +69,7 @@ private:
     std::atomic<unsigned long> game_window_{0};
     std::atomic<int> boxes_shown_{0};
     std::atomic<std::uint64_t> size_request_{0};
-    std::atomic<int> full_screen_toggles_{0};
+    int full_screen_toggles_ = 0;  // main thread only
     _XDisplay* lock_display_ = nullptr;  // start-up's, then the housekeeping thread's
     bool lock_display_failed_ = false;
 };

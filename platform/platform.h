@@ -33,7 +33,8 @@ public:
     // ---- Program control (control.cpp) ----
 
     // Game thread, after an action when event_flag is set: pause, stop and
-    // the error dialog take effect here. May not return (a stop).
+    // the error dialog take effect here. Does not return at a stop or after
+    // No in the dialog: the thread halts.
     void check_events(int step);
     // Game thread, after every action: whether the event check is due.
     bool event_flag_set() const { return control.event_flag.load(std::memory_order_relaxed) != 0; }
